@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs the cross toolchain, Wine and Xvfb when any of them is missing.
+# Safe to run again: when everything is present it only checks and returns.
+set -euo pipefail
+
+need=()
+command -v i686-w64-mingw32-g++-posix >/dev/null 2>&1 || need+=(g++-mingw-w64-i686-posix mingw-w64-i686-dev)
+command -v wine >/dev/null 2>&1 || need+=(wine)
+dpkg -s wine32:i386 >/dev/null 2>&1 || need+=(wine32:i386)
+command -v Xvfb >/dev/null 2>&1 || need+=(xvfb)
+command -v xauth >/dev/null 2>&1 || need+=(xauth)
+command -v cmake >/dev/null 2>&1 || need+=(cmake)
+command -v ctest >/dev/null 2>&1 || need+=(cmake)
+[ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
+# Wine's X11 driver loads these at run time; without them it runs with one
+# monitor and no window-manager extras.
+for lib in libxinerama1 libxrandr2 libxrender1 libxcursor1 libxi6 libxcomposite1 libxfixes3; do
+  dpkg -s "$lib:i386" >/dev/null 2>&1 || need+=("$lib:i386")
+done
+# Screenshots of the demo run.
+command -v xwd >/dev/null 2>&1 || need+=(x11-apps)
+command -v convert >/dev/null 2>&1 && convert -version 2>/dev/null | grep -q ImageMagick || need+=(imagemagick)
+
+if [ ${#need[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "setup: installing ${need[*]}"
+export DEBIAN_FRONTEND=noninteractive
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  dpkg --add-architecture i386
+fi
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null

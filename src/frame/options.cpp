@@ -1,0 +1,109 @@
+#include "frame/options.h"
+
+#include <cerrno>
+#include <cwchar>
+#include <cwctype>
+
+#include "frame/host_api.h"
+#include "frame/plugin.h"
+#include "frame/plugin_state.h"
+#include "frame/unique.h"
+
+namespace {
+
+constexpr DWORD ENVIRONMENT_CHARS = 1024;
+
+struct NamedOption {
+    LPCWSTR ValueName;
+    int PluginOptions::*Field;
+};
+
+// The order in which the options are written.
+constexpr NamedOption SAVE_ORDER[] = {
+    {L"TimerMS", &PluginOptions::TimerMS},
+    {L"Console2Only", &PluginOptions::Console2Only},
+    {L"AlwaysCenter", &PluginOptions::AlwaysCenter},
+    {L"RestoreFocus", &PluginOptions::RestoreFocus},
+};
+
+}  // namespace
+
+int ParseOptionText(LPCWSTR text, int* value) {
+    const wchar_t* p = text;
+    while (iswspace(*p)) ++p;
+    int base = 10;
+    if (p[0] == L'0' && towupper(p[1]) == L'X') {
+        p += 2;
+        base = 16;
+    }
+    errno = 0;
+    wchar_t* end = nullptr;
+    long number = wcstol(p, &end, base);
+    if (errno != 0) return 1;
+    while (iswupper(*end)) ++end;
+    if (*end != L'\0') return 1;
+    *value = static_cast<int>(number);
+    return 0;
+}
+
+int ReadEnvironmentOption(LPCWSTR variable, int* value, int minimum, int maximum) {
+    if (!variable || !value) return -1;
+    wchar_t text[ENVIRONMENT_CHARS] = {};
+    DWORD length = GetEnvironmentVariableW(variable, text, ENVIRONMENT_CHARS);
+    if (length == 0) return 1;
+    // A text that does not fit leaves the buffer unspecified: unparsable.
+    if (length >= ENVIRONMENT_CHARS) return 1;
+    int number = 0;
+    if (ParseOptionText(text, &number) != 0) return 1;
+    if (number < minimum || number > maximum) return 2;
+    *value = number;
+    return 0;
+}
+
+int ReadRegistryOption(LPCWSTR valueName, HKEY root, int minimum, int maximum, int* value) {
+    if (!valueName || !value) return -1;
+    UniqueKey key;
+    if (RegOpenKeyExW(root, OPTIONS_KEY, 0, KEY_READ, key.Put()) != ERROR_SUCCESS) return -1;
+    DWORD type = 0;
+    DWORD data = 0;
+    DWORD size = sizeof data;
+    LONG status = RegQueryValueExW(key.Get(), valueName, nullptr, &type, reinterpret_cast<BYTE*>(&data), &size);
+    key.Reset();
+    if (status != ERROR_SUCCESS || type != REG_DWORD || size != sizeof data) return 1;
+    int number = static_cast<int>(data);
+    if (number < minimum || number > maximum) return 2;
+    *value = number;
+    return 0;
+}
+
+int LoadOption(LPCWSTR variable, LPCWSTR valueName, int minimum, int maximum, int fallback) {
+    int value = 0;
+    if (ReadEnvironmentOption(variable, &value, minimum, maximum) == 0) return value;
+    if (ReadRegistryOption(valueName, HKEY_CURRENT_USER, minimum, maximum, &value) == 0) return value;
+    if (ReadRegistryOption(valueName, HKEY_LOCAL_MACHINE, minimum, maximum, &value) == 0) return value;
+    return fallback;
+}
+
+int SaveOptions() {
+    int result = 0;
+    UniqueKey key;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, OPTIONS_KEY, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE,
+                        nullptr, key.Put(), nullptr) != ERROR_SUCCESS) {
+        result = 2;
+    } else {
+        for (const NamedOption& option : SAVE_ORDER) {
+            DWORD data = static_cast<DWORD>(State.Options.*option.Field);
+            if (RegSetValueExW(key.Get(), option.ValueName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data),
+                               sizeof data) != ERROR_SUCCESS)
+                result = 2;
+        }
+        key.Reset();
+    }
+    if (result == 0) {
+        QPuts(L"\r\nOptions saved to the registry.\r\n");
+        return 0;
+    }
+    WriteErrorHeader();
+    Qprintf(GetStdHandle(STD_ERROR_HANDLE), L"Error saving options to the registry\r\n");
+    return 2;
+}

@@ -1,0 +1,34 @@
+// Option sources: environment variables, then the registry key under
+// HKEY_CURRENT_USER, then under HKEY_LOCAL_MACHINE, then the default.
+#pragma once
+
+#include <windows.h>
+
+constexpr const wchar_t* OPTIONS_KEY = L"Software\\DIZevizer\\Skylatch";
+
+constexpr int TIMER_MS_MIN = 10;
+constexpr int TIMER_MS_MAX = 1000;
+constexpr int DEFAULT_TIMER_MS = 125;
+constexpr int DEFAULT_CONSOLE2_ONLY = 0;
+constexpr int DEFAULT_ALWAYS_CENTER = 1;
+constexpr int DEFAULT_RESTORE_FOCUS = 2;
+
+// 0 stored in *value; 1 unset, empty or not a number; 2 out of range;
+// -1 no name or no out place.
+int ReadEnvironmentOption(LPCWSTR variable, int* value, int minimum, int maximum);
+
+// 0 stored in *value; 1 absent or not a 4-byte REG_DWORD; 2 out of range;
+// -1 no name, no out place, or the key cannot be opened.
+int ReadRegistryOption(LPCWSTR valueName, HKEY root, int minimum, int maximum, int* value);
+
+// The first source that gives an acceptable value wins. variable may be null.
+int LoadOption(LPCWSTR variable, LPCWSTR valueName, int minimum, int maximum, int fallback);
+
+// Writes the four options under HKEY_CURRENT_USER and reports the outcome;
+// 0 when all four were written, 2 otherwise.
+int SaveOptions();
+
+// The number forms of an option's environment text: optional blanks, an
+// optional "0x", an optional sign, digits, optional upper-case letters.
+// 0 and *value stored; 1 when the text is not such a number.
+int ParseOptionText(LPCWSTR text, int* value);

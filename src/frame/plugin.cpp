@@ -1,0 +1,165 @@
+#include "frame/plugin.h"
+
+#include <climits>
+#include <cwchar>
+
+#include "detect/ancestry.h"
+#include "detect/hosts.h"
+#include "frame/host_api.h"
+#include "frame/options.h"
+#include "frame/plugin_state.h"
+#include "watch/timer.h"
+
+namespace {
+
+// The function list lives in writable storage, as the host expects.
+wchar_t FunctionList[] = L"skylatch,_conemu,_console2,_tcmdtab,_winterm";
+
+PluginInfo Info;
+
+constexpr int PROBE_CHARS = 1024;
+constexpr int HEADER_CHARS = 8192;
+
+// Copies text into a zero-filled buffer and expands it in place.
+void Expand(wchar_t* buffer, int capacity, const wchar_t* text) {
+    wmemset(buffer, 0, capacity);
+    wcsncpy(buffer, text, capacity - 1);
+    ExpandVariables(buffer, 1);
+}
+
+HANDLE StdErr() { return GetStdHandle(STD_ERROR_HANDLE); }
+
+}  // namespace
+
+extern "C" PluginInfo* __stdcall GetPluginInfo() {
+    Info.Name = PLUGIN_NAME;
+    Info.Author = L"DIZevizer";
+    Info.Email = L"skylatch@dizevizer.invalid";
+    Info.WebPage = L"https://dizevizer.invalid/skylatch";
+    Info.Description = L"Ensures that TCC\u2019s popup dialog boxes are visible.";
+    Info.Functions = FunctionList;
+    Info.MajorVersion = PLUGIN_MAJOR;
+    Info.MinorVersion = PLUGIN_MINOR;
+    Info.Build = PLUGIN_BUILD;
+    return &Info;
+}
+
+int WriteErrorHeader() {
+    Qprintf(StdErr(), L"%s plugin: ", PLUGIN_NAME);
+    static wchar_t buffer[HEADER_CHARS];
+    Expand(buffer, HEADER_CHARS, L"%_batch");
+    if (buffer[0] == L'0') return 0;
+    Expand(buffer, HEADER_CHARS, L"%_batchname [%_batchline]  ");
+    // The name is printed as it stands: a '%' in it is no format directive.
+    Qprintf(StdErr(), L"%s", buffer);
+    return 0;
+}
+
+unsigned GetHostVersion() {
+    wchar_t buffer[PROBE_CHARS];
+    Expand(buffer, PROBE_CHARS, L"%_4ver");
+    return static_cast<unsigned>(wcstoul(buffer, nullptr, 10));
+}
+
+bool IsQuietStart() {
+    wchar_t buffer[PROBE_CHARS];
+    Expand(buffer, PROBE_CHARS, L"%[_transient]%[_pipe]");
+    return wcscmp(buffer, L"00") != 0;
+}
+
+bool ProbeWindowsVersion() {
+    using RtlGetVersionFunction = LONG(WINAPI*)(OSVERSIONINFOEXW*);
+    OSVERSIONINFOEXW& version = State.WindowsVersion;
+
+    ZeroMemory(&version, sizeof version);
+    version.dwOSVersionInfoSize = sizeof version;
+    if (HMODULE ntdll = GetModuleHandleW(L"NtDll.dll")) {
+        auto rtlGetVersion =
+            reinterpret_cast<RtlGetVersionFunction>(reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetVersion")));
+        if (rtlGetVersion) {
+            rtlGetVersion(&version);
+            if (version.dwMajorVersion >= 6) return true;
+        }
+    }
+    ZeroMemory(&version, sizeof version);
+    version.dwOSVersionInfoSize = sizeof version;
+    return GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&version)) != 0;
+}
+
+int LoadPlugin(SetTimerFunction setTimer) {
+    wchar_t loadProbe[PROBE_CHARS];
+    Expand(loadProbe, PROBE_CHARS, L"%[_transient]%[_pipe]%[noloadmsg]");
+    const bool announce = wcscmp(loadProbe, L"00") == 0;
+
+    if (GetHostVersion() < 9) {
+        if (!IsQuietStart()) {
+            WriteErrorHeader();
+            Qprintf(StdErr(), L"This plugin is for Take Command v9 or later!\r\nPlugin not loaded.\r\n");
+        }
+        return -1;
+    }
+
+    State.MainThreadId = GetCurrentThreadId();
+    ProbeWindowsVersion();
+    BuildAncestorList(GetCurrentProcessId());
+    for (HWND& slot : State.PopupList) slot = nullptr;
+    RefreshVirtualScreen();
+    State.ScreenRefreshCounter = 0;
+
+    PluginOptions& options = State.Options;
+    options.TimerMS = LoadOption(L"Skylatch_Timer", L"TimerMS", TIMER_MS_MIN, TIMER_MS_MAX, DEFAULT_TIMER_MS);
+    State.ScreenRefreshTicks = 3000 / options.TimerMS;
+
+    State.ConsoleWindow = GetConsoleWindow();
+    State.ConsoleVisible = IsWindowVisible(State.ConsoleWindow);
+
+    State.Console2Window = FindConsole2Window();
+    State.WinTermWindow = FindWinTermWindow();
+    if (!State.Console2Window && !State.WinTermWindow) {
+        State.TakeCommandWindow = FindTakeCommandWindow();
+        if (!State.TakeCommandWindow) State.ConEmuWindow = FindConEmuWindow();
+    }
+
+    options.Console2Only =
+        LoadOption(L"Skylatch_Console2_Only", L"Console2Only", INT_MIN, INT_MAX, DEFAULT_CONSOLE2_ONLY);
+    if (options.Console2Only != 0 && !State.Console2Window && !State.WinTermWindow) {
+        if (announce) {
+            Printf(L"%s: Neither Console2 nor Windows Terminal was detected.\r\n", PLUGIN_NAME);
+            Printf(L"    Plugin not loaded.\r\n");
+        }
+        return -1;
+    }
+
+    options.AlwaysCenter =
+        LoadOption(L"Skylatch_Always_Center", L"AlwaysCenter", INT_MIN, INT_MAX, DEFAULT_ALWAYS_CENTER);
+    options.RestoreFocus =
+        LoadOption(L"Skylatch_Restore_Focus", L"RestoreFocus", INT_MIN, INT_MAX, DEFAULT_RESTORE_FOCUS);
+
+    State.TimerId = setTimer(nullptr, 0, static_cast<UINT>(options.TimerMS), WatchTimerProc);
+    if (State.TimerId == 0) {
+        WriteErrorHeader();
+        Qprintf(StdErr(), L"Error creating timer!  Plugin not loaded.\r\n");
+        return -1;
+    }
+
+    if (State.Console2Window)
+        AlignConsoleWindow(State.Console2Window);
+    else if (State.WinTermWindow)
+        AlignConsoleWindow(State.WinTermWindow);
+
+    if (announce) Printf(L"%s v%d.%d.%d loaded.\r\n", PLUGIN_NAME, PLUGIN_MAJOR, PLUGIN_MINOR, PLUGIN_BUILD);
+    return 0;
+}
+
+extern "C" int __stdcall InitializePlugin() { return LoadPlugin(SetTimer); }
+
+extern "C" int __stdcall ShutdownPlugin(int /*flag*/) {
+    if (State.TimerId) {
+        KillTimer(nullptr, State.TimerId);
+        State.TimerId = 0;
+    }
+    FreeAncestorList();
+    return 0;
+}
+
+BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }

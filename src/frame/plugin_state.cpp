@@ -1,0 +1,32 @@
+#include "frame/plugin_state.h"
+
+#include <cstdlib>
+
+PluginState InitialPluginState() {
+    PluginState state = {};
+    state.ConsoleVisible = -1;
+    state.Options.AlwaysCenter = 1;
+    state.Options.RestoreFocus = 2;
+    return state;
+}
+
+PluginState State = InitialPluginState();
+
+void FreeAncestorList() {
+    std::free(State.AncestorList);
+    State.AncestorList = nullptr;
+    State.AncestorCount = 0;
+}
+
+void ResetPluginState() {
+    FreeAncestorList();
+    State = InitialPluginState();
+}
+
+HWND GetHostWindow() {
+    if (State.Console2Window) return State.Console2Window;
+    if (State.TakeCommandWindow) return State.TakeCommandWindow;
+    if (State.ConEmuWindow) return State.ConEmuWindow;
+    if (State.WinTermWindow) return State.WinTermWindow;
+    return State.ConsoleWindow;
+}

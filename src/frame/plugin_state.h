@@ -1,0 +1,66 @@
+// The plug-in's one process-wide state record, shared by every subsystem.
+//
+// Everything runs on the host's main thread (the exports and the timer
+// procedure alike), so the record is read and written without locks.
+#pragma once
+
+#include <windows.h>
+
+// Slots of PopupList: popups recorded at once.
+constexpr int POPUP_SLOTS = 32;
+
+// Screen rectangle with exclusive right and bottom edges, plus the size.
+struct ScreenRect {
+    int Left;
+    int Top;
+    int Width;
+    int Height;
+    int Right;
+    int Bottom;
+};
+
+// The four options (stored forms and ranges: frame/options.h).
+struct PluginOptions {
+    int AlwaysCenter;  // 1 always centre, 2 beside the host window, else as needed
+    int RestoreFocus;  // 0 never, 2 Console2 and Windows Terminal only, else always
+    int Console2Only;  // nonzero: refuse to load outside Console2 / Windows Terminal
+    int TimerMS;       // watch timer interval, 10..1000
+};
+
+struct PluginState {
+    DWORD MainThreadId;               // the host thread whose windows the timer watches
+    OSVERSIONINFOEXW WindowsVersion;  // filled by ProbeWindowsVersion
+    DWORD* AncestorList;              // heap array: this process, parent, grandparent, ...
+    int AncestorCount;
+    HWND PopupList[POPUP_SLOTS];  // popups already handled; 0 is a free slot
+    ScreenRect VirtualScreen;     // bounding rectangle of all monitors
+    int ScreenRefreshCounter;
+    int ScreenRefreshTicks;  // 3000 / TimerMS, fixed at load
+    UINT_PTR TimerId;
+    HWND ConsoleWindow;
+    int ConsoleVisible;  // last IsWindowVisible(ConsoleWindow); -1 before load
+    HWND Console2Window;
+    HWND WinTermWindow;
+    HWND TakeCommandWindow;
+    HWND ConEmuWindow;
+    int FocusPending;  // a focus restoration is due on the next tick
+    int NewPopupSeen;  // a popup was recorded during this tick's enumeration
+    PluginOptions Options;
+};
+
+extern PluginState State;
+
+// The start values of the record: AlwaysCenter 1, RestoreFocus 2,
+// ConsoleVisible -1, everything else zero.
+PluginState InitialPluginState();
+
+// Puts State back to its start values, freeing AncestorList first.
+void ResetPluginState();
+
+// Frees AncestorList and forgets it.
+void FreeAncestorList();
+
+// The window popups are placed on and the focus goes back to: the first
+// non-null of Console2Window, TakeCommandWindow, ConEmuWindow, WinTermWindow
+// and ConsoleWindow.
+HWND GetHostWindow();

@@ -1,0 +1,21 @@
+// Captures what the plug-in writes through the host's output functions.
+#pragma once
+
+#include <string>
+
+// While one exists, Printf, QPuts and Qprintf of the stand-in host write here
+// instead of to the process's handles. Only one may exist at a time.
+class OutputCapture {
+public:
+    OutputCapture();
+    ~OutputCapture();
+    OutputCapture(const OutputCapture&) = delete;
+    OutputCapture& operator=(const OutputCapture&) = delete;
+
+    const std::wstring& Out() const;  // standard output
+    const std::wstring& Err() const;  // standard error handle
+    void Clear();
+};
+
+// A wide text as UTF-8, for readable failure messages.
+std::string Narrow(const std::wstring& text);

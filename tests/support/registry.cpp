@@ -1,0 +1,25 @@
+#include "support/registry.h"
+
+namespace {
+constexpr const wchar_t* KEY = L"Software\\DIZevizer\\Skylatch";
+
+void DeleteKeys() {
+    RegDeleteKeyW(HKEY_CURRENT_USER, KEY);
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, KEY);
+}
+}  // namespace
+
+ScopedOptionsKeys::ScopedOptionsKeys() { DeleteKeys(); }
+ScopedOptionsKeys::~ScopedOptionsKeys() { DeleteKeys(); }
+
+bool WriteOptionValue(HKEY root, LPCWSTR name, DWORD type, const void* data, DWORD size) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(root, KEY, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS) return false;
+    LONG status = RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size);
+    RegCloseKey(key);
+    return status == ERROR_SUCCESS;
+}
+
+bool WriteOptionDword(HKEY root, LPCWSTR name, DWORD value) {
+    return WriteOptionValue(root, name, REG_DWORD, &value, sizeof value);
+}

@@ -1,0 +1,18 @@
+// Keeps tests that read or write the options key from seeing each other's values.
+#pragma once
+
+#include <windows.h>
+
+// Deletes the options key under HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE when
+// made and again when it goes out of scope.
+class ScopedOptionsKeys {
+public:
+    ScopedOptionsKeys();
+    ~ScopedOptionsKeys();
+    ScopedOptionsKeys(const ScopedOptionsKeys&) = delete;
+    ScopedOptionsKeys& operator=(const ScopedOptionsKeys&) = delete;
+};
+
+// Writes a raw value under root's options key (creating the key).
+bool WriteOptionValue(HKEY root, LPCWSTR name, DWORD type, const void* data, DWORD size);
+bool WriteOptionDword(HKEY root, LPCWSTR name, DWORD value);
