@@ -1,0 +1,37 @@
+// Loads the real Skylatch-x86.dll into a test program the way the host does:
+// GetPluginInfo, then InitializePlugin; its variables are registered with the
+// stand-in host so that ExpandVariables reaches them; ShutdownPlugin and
+// FreeLibrary when it goes out of scope.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "frame/plugin.h"
+
+class PluginModule {
+public:
+    // Loads the DLL from the test program's folder; Loaded() tells whether it worked.
+    PluginModule();
+    ~PluginModule();
+    PluginModule(const PluginModule&) = delete;
+    PluginModule& operator=(const PluginModule&) = delete;
+
+    bool Loaded() const { return module_ != nullptr; }
+    PluginInfo* Info();
+    // InitializePlugin's result; afterwards the destructor calls ShutdownPlugin.
+    int Initialize();
+
+    // The plug-in's exports, looked up by their undecorated names.
+    int Command(const std::wstring& arguments);  // skylatch
+    std::wstring Variable(const char* name);       // _conemu, _console2, _tcmdtab, _winterm
+    int Help(const std::wstring& name);
+    int Usage(const std::wstring& name, wchar_t* buffer);
+
+    FARPROC Export(const char* name) const;
+
+private:
+    HMODULE module_ = nullptr;
+    bool initialized_ = false;
+};
