@@ -13,6 +13,12 @@ using UsageFunction = int(__stdcall*)(LPWSTR, LPWSTR);
 
 const char* const VARIABLES[] = {"_conemu", "_console2", "_tcmdtab", "_winterm"};
 
+// GetProcAddress gives one function type for all; each export has its own.
+template <typename F>
+F As(FARPROC function) {
+    return reinterpret_cast<F>(reinterpret_cast<void*>(function));
+}
+
 std::wstring Widen(const char* text) { return std::wstring(text, text + strlen(text)); }
 }  // namespace
 
@@ -24,23 +30,23 @@ PluginModule::PluginModule() {
     module_ = LoadLibraryW((folder + L"Skylatch-x86.dll").c_str());
     if (!module_) return;
     for (const char* name : VARIABLES)
-        HostRegisterVariable(Widen(name).c_str(), reinterpret_cast<HostVariableFunction>(Export(name)));
+        HostRegisterVariable(Widen(name).c_str(), As<HostVariableFunction>(Export(name)));
 }
 
 PluginModule::~PluginModule() {
     if (!module_) return;
-    if (initialized_) reinterpret_cast<FlagFunction>(Export("ShutdownPlugin"))(0);
+    if (initialized_) As<FlagFunction>(Export("ShutdownPlugin"))(0);
     for (const char* name : VARIABLES) HostRegisterVariable(Widen(name).c_str(), nullptr);
     FreeLibrary(module_);
 }
 
 FARPROC PluginModule::Export(const char* name) const { return module_ ? GetProcAddress(module_, name) : nullptr; }
 
-PluginInfo* PluginModule::Info() { return reinterpret_cast<InfoFunction>(Export("GetPluginInfo"))(); }
+PluginInfo* PluginModule::Info() { return As<InfoFunction>(Export("GetPluginInfo"))(); }
 
 int PluginModule::Initialize() {
     Info();
-    int result = reinterpret_cast<IntFunction>(Export("InitializePlugin"))();
+    int result = As<IntFunction>(Export("InitializePlugin"))();
     initialized_ = true;
     return result;
 }
@@ -48,23 +54,23 @@ int PluginModule::Initialize() {
 int PluginModule::Command(const std::wstring& arguments) {
     std::vector<wchar_t> text(arguments.begin(), arguments.end());
     text.push_back(L'\0');
-    return reinterpret_cast<TextFunction>(Export("skylatch"))(text.data());
+    return As<TextFunction>(Export("skylatch"))(text.data());
 }
 
 std::wstring PluginModule::Variable(const char* name) {
     std::vector<wchar_t> buffer(8192, L'\0');
-    reinterpret_cast<TextFunction>(Export(name))(buffer.data());
+    As<TextFunction>(Export(name))(buffer.data());
     return buffer.data();
 }
 
 int PluginModule::Help(const std::wstring& name) {
     std::vector<wchar_t> text(name.begin(), name.end());
     text.push_back(L'\0');
-    return reinterpret_cast<TextFunction>(Export("Help"))(text.data());
+    return As<TextFunction>(Export("Help"))(text.data());
 }
 
 int PluginModule::Usage(const std::wstring& name, wchar_t* buffer) {
     std::vector<wchar_t> text(name.begin(), name.end());
     text.push_back(L'\0');
-    return reinterpret_cast<UsageFunction>(Export("Usage"))(text.data(), buffer);
+    return As<UsageFunction>(Export("Usage"))(text.data(), buffer);
 }
