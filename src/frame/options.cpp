@@ -13,20 +13,14 @@ namespace {
 
 constexpr DWORD ENVIRONMENT_CHARS = 1024;
 
-struct NamedOption {
-    LPCWSTR ValueName;
-    int PluginOptions::*Field;
-};
-
-// The order in which the options are written.
-constexpr NamedOption SAVE_ORDER[] = {
-    {L"TimerMS", &PluginOptions::TimerMS},
-    {L"Console2Only", &PluginOptions::Console2Only},
-    {L"AlwaysCenter", &PluginOptions::AlwaysCenter},
-    {L"RestoreFocus", &PluginOptions::RestoreFocus},
-};
-
 }  // namespace
+
+void OptionsInSaveOrder(const PluginOptions& options, StoredOption stored[SAVED_OPTIONS]) {
+    stored[0] = {L"TimerMS", static_cast<DWORD>(options.TimerMS)};
+    stored[1] = {L"Console2Only", static_cast<DWORD>(options.Console2Only)};
+    stored[2] = {L"AlwaysCenter", static_cast<DWORD>(options.AlwaysCenter)};
+    stored[3] = {L"RestoreFocus", static_cast<DWORD>(options.RestoreFocus)};
+}
 
 int ParseOptionText(LPCWSTR text, int* value) {
     const wchar_t* p = text;
@@ -91,10 +85,11 @@ int SaveOptions() {
                         nullptr, key.Put(), nullptr) != ERROR_SUCCESS) {
         result = 2;
     } else {
-        for (const NamedOption& option : SAVE_ORDER) {
-            DWORD data = static_cast<DWORD>(State.Options.*option.Field);
-            if (RegSetValueExW(key.Get(), option.ValueName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data),
-                               sizeof data) != ERROR_SUCCESS)
+        StoredOption stored[SAVED_OPTIONS];
+        OptionsInSaveOrder(State.Options, stored);
+        for (const StoredOption& option : stored) {
+            if (RegSetValueExW(key.Get(), option.ValueName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&option.Data),
+                               sizeof option.Data) != ERROR_SUCCESS)
                 result = 2;
         }
         key.Reset();

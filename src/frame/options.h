@@ -24,6 +24,18 @@ int ReadRegistryOption(LPCWSTR valueName, HKEY root, int minimum, int maximum, i
 // The first source that gives an acceptable value wins. variable may be null.
 int LoadOption(LPCWSTR variable, LPCWSTR valueName, int minimum, int maximum, int fallback);
 
+// One registry value of the options key: its name and its REG_DWORD data.
+struct StoredOption {
+    LPCWSTR ValueName;
+    DWORD Data;
+};
+constexpr int SAVED_OPTIONS = 4;
+
+struct PluginOptions;
+
+// The four values as SaveOptions writes them, in the order it writes them.
+void OptionsInSaveOrder(const PluginOptions& options, StoredOption stored[SAVED_OPTIONS]);
+
 // Writes the four options under HKEY_CURRENT_USER and reports the outcome;
 // 0 when all four were written, 2 otherwise.
 int SaveOptions();

@@ -1,10 +1,91 @@
+// What the host reads about the plug-in: PluginInfo and the version resource.
 #include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
 
 #include "frame/plugin.h"
 
-TEST(PluginInfo, StableAcrossCalls) {
+namespace {
+
+TEST(PluginInfo, LayoutIsElevenThirtyTwoBitFields) {
+    EXPECT_EQ(44u, sizeof(PluginInfo));
+    EXPECT_EQ(20u, offsetof(PluginInfo, Functions));
+    EXPECT_EQ(24u, offsetof(PluginInfo, MajorVersion));
+    EXPECT_EQ(36u, offsetof(PluginInfo, Reserved1));
+}
+
+TEST(PluginInfo, ContentsAndStableAcrossCalls) {
     PluginInfo* first = GetPluginInfo();
+    PluginInfo copy = *first;
     PluginInfo* second = GetPluginInfo();
     EXPECT_EQ(first, second);
+    EXPECT_EQ(0, memcmp(&copy, second, sizeof copy));
+
     EXPECT_STREQ(L"Skylatch", second->Name);
+    EXPECT_STREQ(L"Ensures that TCC\u2019s popup dialog boxes are visible.", second->Description);
+    EXPECT_STREQ(L"skylatch,_conemu,_console2,_tcmdtab,_winterm", second->Functions);
+    EXPECT_EQ(1, second->MajorVersion);
+    EXPECT_EQ(4, second->MinorVersion);
+    EXPECT_EQ(2, second->Build);
+    EXPECT_EQ(nullptr, second->Reserved1);
+    EXPECT_EQ(nullptr, second->Reserved2);
+    for (LPCWSTR text : {second->Author, second->Email, second->WebPage}) EXPECT_TRUE(text && *text);
+
+    // The list sits in writable storage.
+    MEMORY_BASIC_INFORMATION memory = {};
+    ASSERT_NE(0u, VirtualQuery(second->Functions, &memory, sizeof memory));
+    EXPECT_TRUE(memory.Protect & (PAGE_READWRITE | PAGE_WRITECOPY)) << std::hex << memory.Protect;
 }
+
+std::wstring DllPath() {
+    wchar_t path[MAX_PATH];
+    std::wstring folder(path, GetModuleFileNameW(nullptr, path, MAX_PATH));
+    return folder.substr(0, folder.find_last_of(L"\\/") + 1) + L"Skylatch-x86.dll";
+}
+
+TEST(VersionResource, FixedPartAndStrings) {
+    std::wstring dll = DllPath();
+    DWORD ignored = 0;
+    DWORD size = GetFileVersionInfoSizeW(dll.c_str(), &ignored);
+    ASSERT_NE(0u, size);
+    std::vector<BYTE> data(size);
+    ASSERT_TRUE(GetFileVersionInfoW(dll.c_str(), 0, size, data.data()));
+
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+    EXPECT_EQ(MAKELONG(4, 1), fixed->dwFileVersionMS);
+    EXPECT_EQ(MAKELONG(0, 2), fixed->dwFileVersionLS);
+    EXPECT_EQ(fixed->dwFileVersionMS, fixed->dwProductVersionMS);
+    EXPECT_EQ(fixed->dwFileVersionLS, fixed->dwProductVersionLS);
+    EXPECT_EQ(static_cast<DWORD>(VOS_NT_WINDOWS32), fixed->dwFileOS);
+    EXPECT_EQ(static_cast<DWORD>(VFT_DLL), fixed->dwFileType);
+
+    const struct {
+        const wchar_t* name;
+        const wchar_t* value;
+    } strings[] = {
+        {L"FileDescription", L"Skylatch plugin for Take Command"},
+        {L"FileVersion", L"1.4.2.0"},
+        {L"InternalName", L"Skylatch"},
+        {L"OriginalFilename", L"Skylatch-x86.dll"},
+        {L"ProductName", L"Skylatch plugin"},
+        {L"ProductVersion", L"1.4.2.0  (x86)"},
+    };
+    for (const auto& s : strings) {
+        std::wstring query = std::wstring(L"\\StringFileInfo\\040904B0\\") + s.name;
+        wchar_t* value = nullptr;
+        ASSERT_TRUE(VerQueryValueW(data.data(), query.c_str(), reinterpret_cast<void**>(&value), &length));
+        EXPECT_STREQ(s.value, value);
+    }
+    wchar_t* build = nullptr;
+    ASSERT_TRUE(
+        VerQueryValueW(data.data(), L"\\StringFileInfo\\040904B0\\Build", reinterpret_cast<void**>(&build), &length));
+    EXPECT_GT(wcslen(build), 10u) << "build date and time";
+}
+
+}  // namespace
