@@ -1,6 +1,226 @@
 #include "command/command.h"
 
-const wchar_t CommandHelpText[] = L"";
+#include <climits>
 
-// Placeholder until the command lands.
-extern "C" int __stdcall skylatch(LPWSTR arguments) { return arguments ? 0 : -1; }
+#include "command/arguments.h"
+#include "frame/host_api.h"
+#include "frame/options.h"
+#include "frame/plugin.h"
+#include "frame/plugin_state.h"
+
+const wchar_t CommandHelpText[] =
+    L"Display or change Skylatch options.\n\nSKYLATCH /C: /D /F: /L: /R /S\r\n\n"
+    L"\t/C:\tcenter popup windows:  N A or W\n"
+    L"\t/D\trestore original plugin defaults\n"
+    L"\t/F:\treset focus when a dialog is closed:  N A or C\n"
+    L"\t/L:\tload plugin only if Console2 is detected:  Y or N  \n"
+    L"\t/R\trestore default options from the registry\n"
+    L"\t/S\tsave current options to the registry as default\n"
+    L"\nAny options may be combined except /D and /R.\n";
+
+namespace {
+
+constexpr int NOT_GIVEN = -1;
+
+// What the switches of one call ask for; applied only when all were accepted.
+struct PendingRequest {
+    int TimerMS = NOT_GIVEN;
+    int AlwaysCenter = NOT_GIVEN;
+    int RestoreFocus = NOT_GIVEN;
+    int Console2Only = NOT_GIVEN;
+    bool Defaults = false;
+    bool Reload = false;
+    bool Save = false;
+};
+
+// Every error message follows the header on the standard error handle. The
+// user's text always goes in as an argument, never as the format.
+void ReportError(LPCWSTR format, LPCWSTR text) {
+    WriteErrorHeader();
+    Qprintf(GetStdHandle(STD_ERROR_HANDLE), format, text);
+}
+
+void WriteHelp(bool withVersion) {
+    QPuts(CommandHelpText);
+    if (withVersion)
+        Printf(L"\r\n\t\t\t\t%s  %u.%u.%u.%u (%s)\r\n", PLUGIN_NAME, PLUGIN_MAJOR, PLUGIN_MINOR, PLUGIN_BUILD, 0,
+               L"x86");
+}
+
+bool StartsWith(LPCWSTR token, wchar_t second) { return token[0] == L'/' && token[1] == second; }
+bool Is(LPCWSTR token, wchar_t second) { return StartsWith(token, second) && token[2] == L'\0'; }
+
+// The value of /C, /F, /L or /T: from the third character, past one ':' or '='.
+LPCWSTR ValueText(LPCWSTR token) { return token + 2 + (IsValueSeparator(token[2]) ? 1 : 0); }
+
+enum class Outcome { Accepted, Rejected, HelpShown };
+
+// Matches one upper-cased token of at least one character.
+Outcome MatchToken(LPCWSTR token, PendingRequest& request) {
+    if (StartsWith(token, L'?')) {
+        WriteHelp(token[2] == L'?');
+        return Outcome::HelpShown;
+    }
+    if (StartsWith(token, L'C')) {
+        int value = AlwaysCenterFromLetter(ValueText(token)[0]);
+        if (value == NOT_GIVEN) {
+            ReportError(L"Should be N, A, or W: \"%s\"\r\n", token);
+            return Outcome::Rejected;
+        }
+        request.AlwaysCenter = value;
+        return Outcome::Accepted;
+    }
+    if (Is(token, L'D')) {
+        request.Defaults = true;
+        return Outcome::Accepted;
+    }
+    if (StartsWith(token, L'F')) {
+        LPCWSTR text = ValueText(token);
+        int value = RestoreFocusFromValue(text);
+        if (value == NOT_GIVEN) {
+            ReportError(L"Should be NEVER, ALWAYS, or CONSOLE2: \"%s\"\r\n", text);
+            return Outcome::Rejected;
+        }
+        request.RestoreFocus = value;
+        return Outcome::Accepted;
+    }
+    if (StartsWith(token, L'L')) {
+        int value = 0;
+        if (ParseYesNo(ValueText(token), &value) != 0) return Outcome::Rejected;  // it wrote its own message
+        request.Console2Only = value;
+        return Outcome::Accepted;
+    }
+    if (Is(token, L'R')) {
+        request.Reload = true;
+        return Outcome::Accepted;
+    }
+    if (Is(token, L'S')) {
+        request.Save = true;
+        return Outcome::Accepted;
+    }
+    if (StartsWith(token, L'T')) {
+        LPCWSTR text = ValueText(token);
+        DWORD value = 0;
+        if (ParseNumber(text, &value) != 0) {
+            ReportError(L"Bad value: \"%s\"\r\n", text);
+            return Outcome::Rejected;
+        }
+        if (value < static_cast<DWORD>(TIMER_MS_MIN) || value > static_cast<DWORD>(TIMER_MS_MAX)) {
+            WriteErrorHeader();
+            Qprintf(GetStdHandle(STD_ERROR_HANDLE), L"TimerMS must be %u - %u\r\n", TIMER_MS_MIN, TIMER_MS_MAX);
+            return Outcome::Rejected;
+        }
+        request.TimerMS = static_cast<int>(value);
+        return Outcome::Accepted;
+    }
+    ReportError(token[0] == L'/' ? L"Unknown option: \"%s\"\r\n" : L"Syntax error: \"%s\"\r\n", token);
+    return Outcome::Rejected;
+}
+
+void ReloadFromRegistry() {
+    PluginOptions& options = State.Options;
+    options.TimerMS = LoadOption(nullptr, L"TimerMS", TIMER_MS_MIN, TIMER_MS_MAX, DEFAULT_TIMER_MS);
+    options.Console2Only = LoadOption(nullptr, L"Console2Only", INT_MIN, INT_MAX, DEFAULT_CONSOLE2_ONLY);
+    options.AlwaysCenter = LoadOption(nullptr, L"AlwaysCenter", INT_MIN, INT_MAX, DEFAULT_ALWAYS_CENTER);
+    options.RestoreFocus = LoadOption(nullptr, L"RestoreFocus", INT_MIN, INT_MAX, DEFAULT_RESTORE_FOCUS);
+}
+
+void ShowOptions(bool timerGiven) {
+    const PluginOptions& options = State.Options;
+    Printf(L"\r\nSkylatch plugin v%u.%u.%u options:\r\n", PLUGIN_MAJOR, PLUGIN_MINOR, PLUGIN_BUILD);
+    QPuts(L"\r\n   Center popup windows .................  /C : ");
+    QPuts(AlwaysCenterWord(options.AlwaysCenter));
+    QPuts(L"\r\n   Reset focus after a dialog closes ....  /F : ");
+    QPuts(RestoreFocusWord(options.RestoreFocus));
+    QPuts(L"\r\n   Load only in Console2 / WinTerm ......  /L : ");
+    QPuts(options.Console2Only ? L"Yes" : L"No");
+    if (timerGiven || options.TimerMS != DEFAULT_TIMER_MS)
+        Printf(L"\r\n   Timer rate ...........................  /T : %d ms\r\n\r\n", options.TimerMS);
+    QPuts(L"\r\n");
+}
+
+}  // namespace
+
+int AlwaysCenterFromLetter(wchar_t letter) {
+    switch (letter) {
+        case L'N':
+            return 0;
+        case L'A':
+        case L'Y':
+            return 1;
+        case L'W':
+            return 2;
+        default:
+            return NOT_GIVEN;
+    }
+}
+
+int RestoreFocusFromValue(LPCWSTR text) {
+    switch (text[0]) {
+        case L'N':
+            return 0;
+        case L'A':
+            return 1;
+        case L'C':
+            return 2;
+        default:
+            break;
+    }
+    DWORD number = 0;
+    if (ParseNumber(text, &number) != 0 || number > 2) return NOT_GIVEN;
+    return static_cast<int>(number);
+}
+
+LPCWSTR AlwaysCenterWord(int value) {
+    if (value == 1) return L"Always";
+    if (value == 2) return L"put beside Window";
+    return L"as Needed";
+}
+
+LPCWSTR RestoreFocusWord(int value) {
+    if (value == 0) return L"Never";
+    if (value == 2) return L"Console2 and WinTerm only";
+    return L"Always";
+}
+
+extern "C" int __stdcall skylatch(LPWSTR arguments) {
+    if (!arguments) return -1;
+    // An overflow has already been reported and leaves no tokens: the
+    // options are then shown as for a bare command.
+    ParseArguments(arguments);
+
+    PendingRequest request;
+    for (int i = 0; i < Arguments.ArgCount; ++i) {
+        if (Arguments.ArgLength[i] == 0) continue;  // only quoted blanks
+        switch (MatchToken(Arguments.ArgText[i], request)) {
+            case Outcome::Accepted:
+                break;
+            case Outcome::Rejected:
+                return 1;
+            case Outcome::HelpShown:
+                return 0;
+        }
+    }
+
+    if (request.Defaults && request.Reload) {
+        WriteErrorHeader();
+        Qprintf(GetStdHandle(STD_ERROR_HANDLE), L"Can\u2019t combine /D and /R\r\n");
+        return 1;
+    }
+    PluginOptions& options = State.Options;
+    if (request.Defaults) {
+        options.TimerMS = DEFAULT_TIMER_MS;
+        options.Console2Only = DEFAULT_CONSOLE2_ONLY;
+        options.AlwaysCenter = DEFAULT_ALWAYS_CENTER;
+        options.RestoreFocus = DEFAULT_RESTORE_FOCUS;
+    } else if (request.Reload) {
+        ReloadFromRegistry();
+    }
+    if (request.TimerMS != NOT_GIVEN) options.TimerMS = request.TimerMS;
+    if (request.AlwaysCenter != NOT_GIVEN) options.AlwaysCenter = request.AlwaysCenter;
+    if (request.RestoreFocus != NOT_GIVEN) options.RestoreFocus = request.RestoreFocus;
+    if (request.Console2Only != NOT_GIVEN) options.Console2Only = request.Console2Only;
+
+    ShowOptions(request.TimerMS != NOT_GIVEN);
+    return request.Save ? SaveOptions() : 0;
+}

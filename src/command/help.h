@@ -7,3 +7,12 @@ extern "C" {
 int __stdcall Help(LPWSTR name);
 int __stdcall Usage(LPWSTR name, LPWSTR buffer);
 }
+
+// The caption of every help box.
+extern const wchar_t HelpCaption[];
+
+// The help text for one of the five names in any letter case; null otherwise.
+LPCWSTR HelpTextFor(LPCWSTR name);
+
+// The command's help text without its first line: what Usage hands the host.
+LPCWSTR UsageText();
