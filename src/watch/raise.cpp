@@ -1,4 +1,50 @@
 #include "watch/raise.h"
 
-// Placeholder until raising lands.
-int RaiseAndFocusWindow(HWND window) { return window ? 0 : -1; }
+namespace {
+
+void BringToFront(HWND window, int showCommand) {
+    BringWindowToTop(window);
+    ShowWindow(window, showCommand);
+    SetForegroundWindow(window);
+}
+
+}  // namespace
+
+int RaiseAndFocusWindow(HWND window) { return RaiseAndFocusWindowWith(window, SystemParametersInfoW); }
+
+int RaiseAndFocusWindowWith(HWND window, SystemParametersFunction systemParameters) {
+    if (!window) return -1;
+
+    const DWORD foregroundThread = GetWindowThreadProcessId(GetForegroundWindow(), nullptr);
+    const DWORD ownThread = GetCurrentThreadId();
+
+    // The minimize/restore animation is switched off while the window is
+    // shown, so that a restored window appears at once.
+    ANIMATIONINFO savedAnimation = {sizeof(ANIMATIONINFO), 0};
+    const BOOL haveAnimation = systemParameters(SPI_GETANIMATION, sizeof savedAnimation, &savedAnimation, 0);
+    ANIMATIONINFO noAnimation = {sizeof(ANIMATIONINFO), 0};
+    systemParameters(SPI_SETANIMATION, sizeof noAnimation, &noAnimation, 0);
+
+    DWORD savedTimeout = 0;
+    systemParameters(SPI_GETFOREGROUNDLOCKTIMEOUT, 0, &savedTimeout, 0);
+
+    // A maximized window stays maximized; a minimized one is restored.
+    const int showCommand = IsZoomed(window) ? SW_SHOWMAXIMIZED : SW_RESTORE;
+
+    if (foregroundThread == ownThread) {
+        BringToFront(window, showCommand);
+    } else {
+        // Sharing the foreground thread's input state and lifting the
+        // foreground lock lets this thread take the foreground.
+        AttachThreadInput(foregroundThread, ownThread, TRUE);
+        systemParameters(SPI_SETFOREGROUNDLOCKTIMEOUT, 0, nullptr, SPIF_SENDWININICHANGE);
+        AllowSetForegroundWindow(GetCurrentProcessId());
+        BringToFront(window, showCommand);
+        systemParameters(SPI_SETFOREGROUNDLOCKTIMEOUT, 0, reinterpret_cast<PVOID>(static_cast<UINT_PTR>(savedTimeout)),
+                         SPIF_SENDWININICHANGE);
+        AttachThreadInput(foregroundThread, ownThread, FALSE);
+    }
+
+    if (haveAnimation) systemParameters(SPI_SETANIMATION, sizeof savedAnimation, &savedAnimation, 0);
+    return 0;
+}

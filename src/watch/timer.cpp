@@ -1,12 +1,91 @@
 #include "watch/timer.h"
 
+#include "detect/hosts.h"
 #include "frame/plugin_state.h"
+#include "watch/decisions.h"
+#include "watch/popups.h"
+#include "watch/raise.h"
 
-// Placeholder tick until the watcher lands.
-void CALLBACK WatchTimerProc(HWND, UINT, UINT_PTR, DWORD) {}
+namespace {
 
-int AlignConsoleWindow(HWND) { return 0; }
-int PurgeClosedPopups() { return 0; }
+constexpr UINT ALIGN_FLAGS = SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW;  // 0x0094
+
+// Follows the console window's visibility; a change looks again for a Take
+// Command tab and for ConEmu unless Console2 or Windows Terminal is the host.
+void FollowConsoleVisibility() {
+    const int visible = IsWindowVisible(State.ConsoleWindow);
+    if (visible == State.ConsoleVisible) return;
+    State.ConsoleVisible = visible;
+    if (State.Console2Window || State.WinTermWindow) return;
+    State.TakeCommandWindow = FindTakeCommandWindow();
+    State.ConEmuWindow = State.TakeCommandWindow ? nullptr : FindConEmuWindow();
+}
+
+// Keeps the hidden console window on the Console2 or Windows Terminal window.
+// Windows Terminal is searched again on every tick; once gone it is forgotten.
+void FollowHostWindow() {
+    if (State.Console2Window) {
+        AlignConsoleWindow(State.Console2Window);
+    } else if (State.WinTermWindow) {
+        State.WinTermWindow = FindWinTermWindow();
+        AlignConsoleWindow(State.WinTermWindow);
+    }
+}
+
+}  // namespace
+
+void CALLBACK WatchTimerProc(HWND, UINT, UINT_PTR, DWORD) {
+    // Taken before the steps below can change any host field.
+    const HWND host = GetHostWindow();
+
+    FollowConsoleVisibility();
+    FollowHostWindow();
+
+    // A restoration scheduled by the previous tick is all this tick does.
+    if (State.FocusPending) {
+        if (HostNeedsRaise(host, GetForegroundWindow())) RaiseAndFocusWindow(host);
+        State.FocusPending = 0;
+        return;
+    }
+
+    const int closed = PurgeClosedPopups();
+    if (RestorationWanted(closed, State.Options.RestoreFocus, State.Console2Window, State.WinTermWindow))
+        State.FocusPending = 1;
+
+    State.NewPopupSeen = 0;
+    EnumThreadWindows(State.MainThreadId, InspectThreadWindow, 0);
+    State.FocusPending = PendingAfterEnumeration(State.FocusPending, State.NewPopupSeen);
+
+    State.ScreenRefreshCounter = NextRefreshCounter(State.ScreenRefreshCounter, State.ScreenRefreshTicks);
+    if (State.ScreenRefreshCounter == 0) RefreshVirtualScreen();
+}
+
+int AlignConsoleWindow(HWND target) {
+    // Asked anew: the console window may have changed since the load.
+    const HWND console = GetConsoleWindow();
+    RECT targetRect = {};
+    RECT consoleRect = {};
+    if (!GetWindowRect(target, &targetRect)) return 0;
+    if (!GetWindowRect(console, &consoleRect)) return 0;
+    if (targetRect.left == consoleRect.left && targetRect.top == consoleRect.top &&
+        targetRect.right == consoleRect.right && targetRect.bottom == consoleRect.bottom)
+        return 0;
+    return SetWindowPos(console, nullptr, targetRect.left, targetRect.top, targetRect.right - targetRect.left,
+                        targetRect.bottom - targetRect.top, ALIGN_FLAGS)
+               ? 1
+               : 0;
+}
+
+int PurgeClosedPopups() {
+    int closed = 0;
+    for (HWND& slot : State.PopupList) {
+        if (slot && !IsWindow(slot)) {
+            slot = nullptr;
+            ++closed;
+        }
+    }
+    return closed;
+}
 
 int RefreshVirtualScreen() {
     ScreenRect& screen = State.VirtualScreen;

@@ -1,0 +1,36 @@
+#include "watch/decisions.h"
+
+#include <cwchar>
+
+bool IsWatchedPopupClass(const wchar_t* className) {
+    return wcscmp(className, L"TakeCommandListBox") == 0 || wcscmp(className, L"#32770") == 0;
+}
+
+int FindPopupSlot(const HWND* list, HWND window) {
+    for (int slot = 0; slot < POPUP_SLOTS; ++slot)
+        if (list[slot] == window) return slot;
+    return -1;
+}
+
+int RecordPopup(HWND* list, HWND window) {
+    int slot = FindPopupSlot(list, nullptr);
+    if (slot >= 0) list[slot] = window;
+    return slot;
+}
+
+bool RestorationWanted(int closed, int restoreFocus, HWND console2Window, HWND winTermWindow) {
+    if (closed <= 0 || restoreFocus == 0) return false;
+    if (restoreFocus == 2) return console2Window != nullptr || winTermWindow != nullptr;
+    return true;
+}
+
+int PendingAfterEnumeration(int focusPending, int newPopupSeen) { return newPopupSeen ? 0 : focusPending; }
+
+bool HostNeedsRaise(HWND host, HWND foreground) { return host != nullptr && host != foreground; }
+
+int NextRefreshCounter(int counter, int ticks) {
+    // The load keeps ticks within 3..300; a record that was never loaded
+    // refreshes on every tick instead of dividing by zero.
+    if (ticks < 1) return 0;
+    return (counter + 1) % ticks;
+}
