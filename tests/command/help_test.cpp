@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "command/help.h"
+#include "frame/plugin_state.h"
+#include "support/capture.h"
+#include "support/pump.h"
+
+namespace {
+
+const wchar_t* const COMMAND_HELP =
+    L"Display or change Skylatch options.\n\nSKYLATCH /C: /D /F: /L: /R /S\r\n\n"
+    L"\t/C:\tcenter popup windows:  N A or W\n"
+    L"\t/D\trestore original plugin defaults\n"
+    L"\t/F:\treset focus when a dialog is closed:  N A or C\n"
+    L"\t/L:\tload plugin only if Console2 is detected:  Y or N  \n"
+    L"\t/R\trestore default options from the registry\n"
+    L"\t/S\tsave current options to the registry as default\n"
+    L"\nAny options may be combined except /D and /R.\n";
+
+const wchar_t* const USAGE =
+    L"SKYLATCH /C: /D /F: /L: /R /S\r\n\n"
+    L"\t/C:\tcenter popup windows:  N A or W\n"
+    L"\t/D\trestore original plugin defaults\n"
+    L"\t/F:\treset focus when a dialog is closed:  N A or C\n"
+    L"\t/L:\tload plugin only if Console2 is detected:  Y or N  \n"
+    L"\t/R\trestore default options from the registry\n"
+    L"\t/S\tsave current options to the registry as default\n"
+    L"\nAny options may be combined except /D and /R.\n";
+
+const wchar_t* const CONEMU_HELP =
+    L"%_CONEMU\n\nReturns a nonzero value if TCC is running in a ConEmu tab,  \nor 0 if ConEmu is not detected.\n";
+const wchar_t* const CONSOLE2_HELP =
+    L"%_CONSOLE2\n\nReturns a nonzero value if TCC is running in a Console2 tab,  \nor 0 if Console2 was not "
+    L"detected.\n";
+const wchar_t* const TCMDTAB_HELP =
+    L"%_TCMDTAB\n\nReturns a nonzero value if TCC is running in a Take Command tab,  \nor 0 if Take Command is not "
+    L"detected.\n";
+const wchar_t* const WINTERM_HELP =
+    L"%_WINTERM\n\nReturns a nonzero value if TCC is running in Windows Terminal,  \nor 0 if Windows Terminal is not "
+    L"detected.\n";
+
+struct HelpCase {
+    const wchar_t* name;
+    const wchar_t* text;
+};
+
+const HelpCase HELP_CASES[] = {
+    {L"skylatch", COMMAND_HELP}, {L"SKYLATCH", COMMAND_HELP},   {L"Skylatch", COMMAND_HELP},
+    {L"_conemu", CONEMU_HELP},   {L"_Console2", CONSOLE2_HELP}, {L"_TCMDTAB", TCMDTAB_HELP},
+    {L"_WINTERM", WINTERM_HELP}, {L"_winterm", WINTERM_HELP},
+};
+
+const wchar_t* const NOT_OURS[] = {L"%_winterm", L"",     L"skylatch ",     L"skylatc",
+                                   L"_winterm2", L"help", L"SKYLAT\u0130CH"};
+
+TEST(HelpText, SelectsTheTextByNameInAnyCase) {
+    for (const HelpCase& c : HELP_CASES) {
+        SCOPED_TRACE(Narrow(c.name));
+        ASSERT_NE(nullptr, HelpTextFor(c.name));
+        EXPECT_EQ(std::wstring(c.text), HelpTextFor(c.name));
+    }
+    for (const wchar_t* name : NOT_OURS) EXPECT_EQ(nullptr, HelpTextFor(name)) << Narrow(name);
+    EXPECT_EQ(nullptr, HelpTextFor(nullptr));
+    EXPECT_STREQ(L"Skylatch Plugin Help", HelpCaption);
+}
+
+// What a message box of the watched thread showed before it was closed.
+struct SeenBox {
+    std::wstring caption;
+    std::wstring text;
+    HWND owner = nullptr;
+};
+
+// Closes every message box ("#32770") that the given thread opens, after
+// noting its caption, text and owner. Gives up after timeoutMs.
+class BoxCloser {
+public:
+    BoxCloser(DWORD thread, DWORD timeoutMs) : thread_(thread), deadline_(GetTickCount() + timeoutMs) {
+        stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        worker_ = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+    }
+    ~BoxCloser() {
+        SetEvent(stop_);
+        WaitForSingleObject(worker_, INFINITE);
+        CloseHandle(worker_);
+        CloseHandle(stop_);
+    }
+    // Stops watching; the boxes seen so far.
+    const std::vector<SeenBox>& Finish() {
+        SetEvent(stop_);
+        WaitForSingleObject(worker_, INFINITE);
+        return seen_;
+    }
+
+private:
+    static DWORD WINAPI Run(void* self) {
+        auto* closer = static_cast<BoxCloser*>(self);
+        while (WaitForSingleObject(closer->stop_, 10) == WAIT_TIMEOUT &&
+               static_cast<LONG>(GetTickCount() - closer->deadline_) < 0)
+            EnumThreadWindows(closer->thread_, CloseBox, reinterpret_cast<LPARAM>(closer));
+        return 0;
+    }
+
+    static BOOL CALLBACK CloseBox(HWND window, LPARAM self) {
+        wchar_t className[64] = L"";
+        GetClassNameW(window, className, 64);
+        if (wcscmp(className, L"#32770") != 0 || !IsWindowVisible(window)) return TRUE;
+        auto* closer = reinterpret_cast<BoxCloser*>(self);
+        for (HWND seen : closer->closed_)
+            if (seen == window) return TRUE;
+        SeenBox box;
+        box.caption = WindowText(window);
+        box.owner = GetWindow(window, GW_OWNER);
+        // The message is the box's longest static text.
+        EnumChildWindows(window, KeepLongestStatic, reinterpret_cast<LPARAM>(&box.text));
+        closer->seen_.push_back(box);
+        closer->closed_.push_back(window);
+        PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        return TRUE;
+    }
+
+    static BOOL CALLBACK KeepLongestStatic(HWND child, LPARAM found) {
+        wchar_t childClass[64] = L"";
+        GetClassNameW(child, childClass, 64);
+        std::wstring text = WindowText(child);
+        auto* longest = reinterpret_cast<std::wstring*>(found);
+        if (_wcsicmp(childClass, L"Static") == 0 && text.size() > longest->size()) *longest = text;
+        return TRUE;
+    }
+
+    static std::wstring WindowText(HWND window) {
+        std::vector<wchar_t> text(4096, L'\0');
+        GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
+        return text.data();
+    }
+
+    DWORD thread_;
+    DWORD deadline_;
+    HANDLE stop_;
+    HANDLE worker_;
+    std::vector<SeenBox> seen_;
+    std::vector<HWND> closed_;
+};
+
+class HelpBoxTest : public testing::Test {
+protected:
+    void SetUp() override {
+        owner_ = CreateWindowExW(0, L"STATIC", L"help owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200,
+                                 nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(nullptr, owner_);
+        SetForegroundWindow(owner_);
+        PumpUntil([this] { return GetForegroundWindow() == owner_; }, 2000);
+        memcpy(&before_, &State, sizeof State);
+    }
+    void TearDown() override {
+        EXPECT_EQ(0, memcmp(&before_, &State, sizeof State)) << "PluginState changed";
+        DestroyWindow(owner_);
+    }
+
+    HWND owner_ = nullptr;
+    PluginState before_;
+};
+
+// Under Wine each box takes about two seconds to go away (the X11 driver
+// waits for the unmapped window), so the box is checked for a few names and
+// the text choice for all of them above.
+TEST_F(HelpBoxTest, ShowsTheTextInABoxOwnedByTheForegroundWindow) {
+    const HelpCase cases[] = {{L"SKYLATCH", COMMAND_HELP}, {L"_winterm", WINTERM_HELP}, {L"_Console2", CONSOLE2_HELP}};
+    for (const HelpCase& c : cases) {
+        SCOPED_TRACE(Narrow(c.name));
+        HWND foreground = GetForegroundWindow();
+        BoxCloser closer(GetCurrentThreadId(), 10000);
+        std::wstring name = c.name;
+        EXPECT_EQ(1, Help(&name[0]));
+        const std::vector<SeenBox>& seen = closer.Finish();
+        ASSERT_EQ(1u, seen.size());
+        EXPECT_EQ(L"Skylatch Plugin Help", seen[0].caption);
+        EXPECT_EQ(std::wstring(c.text), seen[0].text);
+        EXPECT_EQ(foreground, seen[0].owner);
+    }
+}
+
+TEST_F(HelpBoxTest, OtherNamesShowNothing) {
+    BoxCloser closer(GetCurrentThreadId(), 10000);
+    for (const wchar_t* name : NOT_OURS) {
+        std::wstring text = name;
+        EXPECT_EQ(0, Help(&text[0])) << Narrow(name);
+    }
+    EXPECT_EQ(0, Help(nullptr));
+    EXPECT_TRUE(closer.Finish().empty());
+}
+
+TEST(Usage, FillsTheBufferWithTheCommandSynopsisOnly) {
+    PluginState before;
+    memcpy(&before, &State, sizeof State);
+    EXPECT_EQ(360u, wcslen(USAGE));
+    for (const wchar_t* name : {L"skylatch", L"SKYLATCH", L"SkyLatch"}) {
+        SCOPED_TRACE(Narrow(name));
+        std::vector<wchar_t> buffer(1100, L'#');
+        std::wstring text = name;
+        EXPECT_EQ(1, Usage(&text[0], buffer.data()));
+        EXPECT_EQ(std::wstring(USAGE), buffer.data());
+        EXPECT_EQ(std::wstring(UsageText()), USAGE);
+        // Nothing past the host's 1024 characters is touched.
+        EXPECT_EQ(std::wstring(76, L'#'), std::wstring(buffer.data() + 1024, 76));
+    }
+    for (const wchar_t* name : {L"_conemu", L"_winterm", L"skylatch ", L"", L"usage"}) {
+        SCOPED_TRACE(Narrow(name));
+        std::vector<wchar_t> buffer(1024, L'#');
+        std::wstring text = name;
+        EXPECT_EQ(0, Usage(&text[0], buffer.data()));
+        EXPECT_EQ(std::vector<wchar_t>(1024, L'#'), buffer);
+    }
+    wchar_t buffer[4] = L"ab";
+    EXPECT_EQ(0, Usage(nullptr, buffer));
+    EXPECT_STREQ(L"ab", buffer);
+    std::wstring name = L"skylatch";
+    EXPECT_EQ(0, Usage(&name[0], nullptr));
+    EXPECT_EQ(0, memcmp(&before, &State, sizeof State));
+}
+
+}  // namespace
