@@ -1,0 +1,374 @@
+// skyhost: loads a TCC plug-in the way the command processor does and runs
+// commands read from standard input, one a line, on its main thread, with a
+// message loop that keeps running while it waits for input.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <string>
+#include <vector>
+
+#include "frame/host_api.h"
+#include "skyhost/edge.h"
+#include "skyhost/script.h"
+#include "takecmd/hostkit.h"
+
+namespace {
+
+const wchar_t USAGE[] =
+    L"Usage: skyhost [options] PLUGIN.dll\r\n"
+    L"\r\n"
+    L"Loads a TCC plug-in as the command processor does (GetPluginInfo, then\r\n"
+    L"InitializePlugin), registers its variables, and runs the commands read\r\n"
+    L"from standard input, one a line, until \"quit\" or the end of input.\r\n"
+    L"Every line has its variables expanded first, as TCC does.\r\n"
+    L"\r\n"
+    L"Options:\r\n"
+    L"  --version TEXT     what %_4ver expands to (default 30.00)\r\n"
+    L"  --transient        report a transient start (%_transient is 1)\r\n"
+    L"  --pipe             report a pipe (%_pipe is 1)\r\n"
+    L"  --batch NAME:LINE  report a running batch file (%_batch 1, %_batchname,\r\n"
+    L"                     %_batchline)\r\n"
+    L"  --dismiss-boxes    print message boxes shown on the host's thread and\r\n"
+    L"                     close them, so that a scripted run never waits\r\n"
+    L"  --echo             print each input line, after \"> \", before running it\r\n"
+    L"  --help             show this text\r\n"
+    L"\r\n"
+    L"Commands:\r\n"
+    L"  NAME ARGUMENTS     a command of the plug-in; %? and %_? give its result\r\n"
+    L"  echo TEXT          print TEXT and a line end\r\n"
+    L"  set NAME=VALUE     set an environment variable (no value: remove it)\r\n"
+    L"  help NAME          call the plug-in's Help\r\n"
+    L"  usage NAME         call the plug-in's Usage and print its text\r\n"
+    L"  sleep MS           keep dispatching window messages for MS milliseconds\r\n"
+    L"  popup CLASS X Y W H [TITLE]\r\n"
+    L"                     show a popup window on the host's thread: CLASS dialog\r\n"
+    L"                     (\"#32770\"), list (\"TakeCommandListBox\") or any class\r\n"
+    L"  popups             where each popup was created and where it is now\r\n"
+    L"  close N            close popup N\r\n"
+    L"  screenshot FILE    save the whole screen as a PNG file\r\n"
+    L"  rem TEXT           a comment\r\n"
+    L"  quit               call ShutdownPlugin and end (so does the end of input)\r\n"
+    L"\r\n"
+    L"Exit codes: 0 the input was run to its end; 1 the plug-in refused to load;\r\n"
+    L"2 the options are wrong; 3 the plug-in cannot be loaded.\r\n";
+
+enum ExitCode { EXIT_DONE = 0, EXIT_REFUSED = 1, EXIT_USAGE = 2, EXIT_NOT_LOADED = 3 };
+
+// The record GetPluginInfo returns: eleven 32-bit fields.
+struct PluginInfoRecord {
+    LPCWSTR Name;
+    LPCWSTR Author;
+    LPCWSTR Email;
+    LPCWSTR WebPage;
+    LPCWSTR Description;
+    LPWSTR Functions;
+    int MajorVersion;
+    int MinorVersion;
+    int Build;
+    void* Reserved1;
+    void* Reserved2;
+};
+
+using InfoFunction = PluginInfoRecord*(__stdcall*)();
+using InitializeFunction = int(__stdcall*)();
+using ShutdownFunction = int(__stdcall*)(int);
+using CommandFunction = int(__stdcall*)(LPWSTR);
+using HelpFunction = int(__stdcall*)(LPWSTR);
+using UsageFunction = int(__stdcall*)(LPWSTR, LPWSTR);
+
+struct PluginCommand {
+    std::wstring name;
+    CommandFunction function;
+};
+
+struct LoadedPlugin {
+    HMODULE module = nullptr;
+    std::wstring name;
+    ShutdownFunction shutdown = nullptr;
+    HelpFunction help = nullptr;
+    UsageFunction usage = nullptr;
+    std::vector<PluginCommand> commands;
+    std::vector<std::wstring> variables;
+};
+
+LoadedPlugin Plugin;
+bool EchoLines = false;
+
+template <typename F>
+F Export(const char* name) {
+    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(Plugin.module, name)));
+}
+
+std::string Narrow(const std::wstring& text) {
+    int size =
+        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string result(size, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &result[0], size, nullptr, nullptr);
+    return result;
+}
+
+std::wstring SystemMessage(DWORD error) {
+    wchar_t* text = nullptr;
+    DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, error, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+    std::wstring message = length ? std::wstring(text, length) : L"error " + std::to_wstring(error);
+    if (text) LocalFree(text);
+    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
+        message.pop_back();
+    return message;
+}
+
+void SetResult(int result) {
+    std::wstring text = std::to_wstring(result);
+    HostSetVariable(L"?", text.c_str());
+    HostSetVariable(L"_?", text.c_str());
+}
+
+// A zero-filled writable copy of text, at least minimum characters long.
+std::vector<wchar_t> Writable(const std::wstring& text, size_t minimum) {
+    std::vector<wchar_t> buffer(text.size() + 1 > minimum ? text.size() + 1 : minimum, L'\0');
+    text.copy(buffer.data(), text.size());
+    return buffer;
+}
+
+// The names of Functions: the command names and the variables ('_' first).
+void ReadFunctionList(LPCWSTR list) {
+    std::wstring names = list ? list : L"";
+    size_t start = 0;
+    while (start <= names.size()) {
+        size_t comma = names.find(L',', start);
+        if (comma == std::wstring::npos) comma = names.size();
+        std::wstring name = SplitLine(names.substr(start, comma - start)).verb;
+        start = comma + 1;
+        if (name.empty()) continue;
+        FARPROC function = GetProcAddress(Plugin.module, Narrow(name).c_str());
+        if (!function) {
+            Err(L"the plug-in lists \"" + name + L"\" but does not export it\r\n");
+            continue;
+        }
+        if (name[0] == L'_') {
+            Plugin.variables.push_back(name);
+        } else {
+            Plugin.commands.push_back({name, reinterpret_cast<CommandFunction>(reinterpret_cast<void*>(function))});
+        }
+    }
+}
+
+// LoadLibrary, GetPluginInfo, InitializePlugin; then the variables are
+// registered. Returns an exit code when the plug-in is not kept.
+int LoadPlugin(const std::wstring& path) {
+    wchar_t full[MAX_PATH * 4];
+    DWORD length = GetFullPathNameW(path.c_str(), MAX_PATH * 4, full, nullptr);
+    std::wstring target = length > 0 && length < MAX_PATH * 4 ? std::wstring(full, length) : path;
+    Plugin.module = LoadLibraryW(target.c_str());
+    if (!Plugin.module) {
+        Err(L"cannot load " + target + L": " + SystemMessage(GetLastError()) + L"\r\n");
+        return EXIT_NOT_LOADED;
+    }
+    auto getInfo = Export<InfoFunction>("GetPluginInfo");
+    auto initialize = Export<InitializeFunction>("InitializePlugin");
+    Plugin.shutdown = Export<ShutdownFunction>("ShutdownPlugin");
+    PluginInfoRecord* info = getInfo ? getInfo() : nullptr;
+    if (!info || !initialize) {
+        Err(target + L" is not a TCC plug-in: " +
+            (!getInfo ? L"it has no GetPluginInfo"
+             : !info  ? L"GetPluginInfo gave nothing"
+                      : L"it has no InitializePlugin") +
+            L"\r\n");
+        FreeLibrary(Plugin.module);
+        Plugin.module = nullptr;
+        return EXIT_NOT_LOADED;
+    }
+    Plugin.name = info->Name ? info->Name : L"the plug-in";
+    Plugin.help = Export<HelpFunction>("Help");
+    Plugin.usage = Export<UsageFunction>("Usage");
+
+    int result = initialize();
+    if (result != 0) {
+        Err(Plugin.name + L" refused to load (InitializePlugin returned " + std::to_wstring(result) +
+            L"); it is unloaded\r\n");
+        // Whatever the refused load took is the plug-in's to give back.
+        if (Plugin.shutdown) Plugin.shutdown(0);
+        FreeLibrary(Plugin.module);
+        Plugin.module = nullptr;
+        return EXIT_REFUSED;
+    }
+    ReadFunctionList(info->Functions);
+    for (const std::wstring& name : Plugin.variables)
+        HostRegisterVariable(name.c_str(), reinterpret_cast<HostVariableFunction>(reinterpret_cast<void*>(
+                                               GetProcAddress(Plugin.module, Narrow(name).c_str()))));
+    return EXIT_DONE;
+}
+
+void UnloadPlugin() {
+    if (!Plugin.module) return;
+    for (const std::wstring& name : Plugin.variables) HostRegisterVariable(name.c_str(), nullptr);
+    if (Plugin.shutdown) Plugin.shutdown(0);
+    DestroyStagedPopups();
+    FreeLibrary(Plugin.module);
+    Plugin = LoadedPlugin();
+}
+
+bool IsVerb(const std::wstring& verb, const wchar_t* name) { return lstrcmpiW(verb.c_str(), name) == 0; }
+
+void RunHelp(const std::wstring& name) {
+    if (!Plugin.help) {
+        Err(L"help: the plug-in has no Help\r\n");
+        return;
+    }
+    std::vector<wchar_t> text = Writable(name, 1);
+    int result = Plugin.help(text.data());
+    SetResult(result);
+    if (result == 0) Err(L"help: the plug-in has no help for \"" + name + L"\"\r\n");
+}
+
+void RunUsage(const std::wstring& name) {
+    if (!Plugin.usage) {
+        Err(L"usage: the plug-in has no Usage\r\n");
+        return;
+    }
+    std::vector<wchar_t> text = Writable(name, 1);
+    std::vector<wchar_t> buffer(1024, L'\0');
+    int result = Plugin.usage(text.data(), buffer.data());
+    buffer.back() = L'\0';
+    SetResult(result);
+    if (result == 0) {
+        Err(L"usage: the plug-in has no usage text for \"" + name + L"\"\r\n");
+        return;
+    }
+    std::wstring usage = buffer.data();
+    if (usage.empty() || usage.back() != L'\n') usage += L"\r\n";
+    Out(usage);
+}
+
+void RunSet(const std::wstring& assignment) {
+    size_t equals = assignment.find(L'=');
+    if (equals == std::wstring::npos || equals == 0) {
+        Err(L"set needs NAME=VALUE\r\n");
+        return;
+    }
+    std::wstring name = assignment.substr(0, equals), value = assignment.substr(equals + 1);
+    SetEnvironmentVariableW(name.c_str(), value.empty() ? nullptr : value.c_str());
+}
+
+// Runs one input line; false when the script asks to end.
+bool RunLine(const std::wstring& input) {
+    if (EchoLines) Out(L"> " + input + L"\r\n");
+    ScriptLine first = SplitLine(input);
+    if (first.verb.empty() || IsVerb(first.verb, L"rem")) return true;
+
+    // Variables are expanded in the whole line first, as the command processor does.
+    std::vector<wchar_t> buffer = Writable(input, 8192);
+    HostExpandVariables(buffer.data(), static_cast<int>(buffer.size()));
+    ScriptLine line = SplitLine(buffer.data());
+    const std::wstring& verb = line.verb;
+    if (verb.empty()) return true;
+
+    // A plug-in's command takes the place of a built-in one of the same name.
+    for (const PluginCommand& command : Plugin.commands) {
+        if (!IsVerb(verb, command.name.c_str())) continue;
+        std::vector<wchar_t> arguments = Writable(line.rest, 8192);
+        SetResult(command.function(arguments.data()));
+        return true;
+    }
+    int number = 0;
+    if (IsVerb(verb, L"quit") || IsVerb(verb, L"exit")) {
+        return false;
+    } else if (IsVerb(verb, L"echo")) {
+        Out(line.rest + L"\r\n");
+    } else if (IsVerb(verb, L"set")) {
+        RunSet(line.rest);
+    } else if (IsVerb(verb, L"help")) {
+        RunHelp(line.rest);
+    } else if (IsVerb(verb, L"usage")) {
+        RunUsage(line.rest);
+    } else if (IsVerb(verb, L"sleep")) {
+        if (ParseInteger(line.rest, &number) && number >= 0)
+            PumpFor(static_cast<DWORD>(number));
+        else
+            Err(L"sleep needs a number of milliseconds\r\n");
+    } else if (IsVerb(verb, L"popup")) {
+        PopupRequest request;
+        std::wstring error;
+        if (ParsePopupRequest(line.rest, &request, &error))
+            CreateStagedPopup(request);
+        else
+            Err(error + L"\r\n");
+    } else if (IsVerb(verb, L"popups")) {
+        ListStagedPopups();
+    } else if (IsVerb(verb, L"close")) {
+        if (ParseInteger(line.rest, &number))
+            CloseStagedPopup(number);
+        else
+            Err(L"close needs a popup number\r\n");
+    } else if (IsVerb(verb, L"screenshot")) {
+        TakeScreenshot(line.rest);
+    } else {
+        Err(L"unknown command \"" + verb + L"\" (skyhost --help lists the commands)\r\n");
+    }
+    return true;
+}
+
+// The main loop: lines from the reader, window messages in between and
+// while waiting, so that the plug-in's timer keeps ticking.
+void RunScript() {
+    if (!StartInputReader()) {
+        Err(L"cannot read standard input\r\n");
+        return;
+    }
+    for (;;) {
+        if (!PumpMessages()) return;
+        std::wstring line;
+        bool ended = false;
+        if (TakeInputLine(&line, &ended)) {
+            if (!RunLine(line)) return;
+            continue;
+        }
+        if (ended) return;
+        HANDLE event = InputEvent();
+        MsgWaitForMultipleObjectsEx(1, &event, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    }
+}
+
+std::vector<std::wstring> Arguments() {
+    std::vector<std::wstring> arguments;
+    int count = 0;
+    LPWSTR* list = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!list) return arguments;
+    for (int i = 1; i < count; ++i) arguments.push_back(list[i]);
+    LocalFree(list);
+    return arguments;
+}
+
+}  // namespace
+
+int main() {
+    HostOptions options = ParseOptions(Arguments());
+    if (!options.ok) {
+        Err(options.error + L"\r\nUsage: skyhost [options] PLUGIN.dll (skyhost --help tells more)\r\n");
+        return EXIT_USAGE;
+    }
+    if (options.showHelp) {
+        Out(USAGE);
+        return EXIT_DONE;
+    }
+    if (options.setVersion) HostSetVariable(L"_4ver", options.version.c_str());
+    if (options.transient) HostSetVariable(L"_transient", L"1");
+    if (options.pipe) HostSetVariable(L"_pipe", L"1");
+    if (options.batch) {
+        HostSetVariable(L"_batch", L"1");
+        HostSetVariable(L"_batchname", options.batchName.c_str());
+        HostSetVariable(L"_batchline", options.batchLine.c_str());
+    }
+    EchoLines = options.echo;
+    if (options.dismissBoxes) InstallBoxDismisser();
+
+    int result = LoadPlugin(options.pluginPath);
+    if (result == EXIT_DONE) {
+        RunScript();
+        UnloadPlugin();
+    }
+    RemoveBoxDismisser();
+    return result;
+}

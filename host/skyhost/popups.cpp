@@ -1,0 +1,138 @@
+// Popups staged on the host's main thread: real top-level windows of the
+// classes the command processor's own popups have, for the plug-in to find.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "skyhost/edge.h"
+#include "skyhost/script.h"
+
+namespace {
+struct StagedPopup {
+    int number;
+    HWND window;
+    std::wstring className;
+    RECT created;
+};
+
+std::vector<StagedPopup> Popups;
+int LastNumber = 0;
+
+const wchar_t DIALOG_CLASS[] = L"#32770";
+const wchar_t LIST_CLASS[] = L"TakeCommandListBox";
+
+bool SameText(const std::wstring& a, const wchar_t* b) { return lstrcmpiW(a.c_str(), b) == 0; }
+
+// Registers a plain window class once; an existing class (the system's, or
+// one registered before) is used as it is.
+bool EnsureClass(const std::wstring& name) {
+    WNDCLASSEXW existing = {};
+    existing.cbSize = sizeof existing;
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    if (GetClassInfoExW(instance, name.c_str(), &existing) || GetClassInfoExW(nullptr, name.c_str(), &existing))
+        return true;
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = name.c_str();
+    return RegisterClassExW(&wc) != 0;
+}
+
+void AddChild(HWND parent, const wchar_t* className, const wchar_t* text, DWORD style, int x, int y, int width,
+              int height) {
+    RECT client;
+    GetClientRect(parent, &client);
+    if (width <= 0) width = client.right - x + width;
+    if (height <= 0) height = client.bottom - y + height;
+    CreateWindowExW(0, className, text, WS_CHILD | WS_VISIBLE | style, x, y, width, height, parent, nullptr,
+                    GetModuleHandleW(nullptr), nullptr);
+}
+
+const StagedPopup* Find(int number) {
+    for (const StagedPopup& popup : Popups)
+        if (popup.number == number) return &popup;
+    return nullptr;
+}
+}  // namespace
+
+void CreateStagedPopup(const PopupRequest& request) {
+    const bool dialog = SameText(request.kind, L"dialog") || SameText(request.kind, DIALOG_CLASS);
+    const bool list = SameText(request.kind, L"list") || SameText(request.kind, LIST_CLASS);
+    const std::wstring className = dialog ? DIALOG_CLASS : list ? LIST_CLASS : request.kind;
+    if (!dialog && !EnsureClass(className)) {
+        Err(L"popup: cannot register the window class \"" + className + L"\"\r\n");
+        return;
+    }
+    const int number = LastNumber + 1;
+    const std::wstring title = request.title.empty() ? L"Popup " + std::to_wstring(number) : request.title;
+    HWND window = CreateWindowExW(dialog ? WS_EX_DLGMODALFRAME : 0, className.c_str(), title.c_str(),
+                                  WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, request.x, request.y, request.width,
+                                  request.height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!window) {
+        Err(L"popup: cannot create a window of class \"" + className + L"\" (error " + std::to_wstring(GetLastError()) +
+            L")\r\n");
+        return;
+    }
+    LastNumber = number;
+    // Something to see in a screenshot.
+    if (list) {
+        AddChild(window, L"LISTBOX", L"", WS_VSCROLL | LBS_NOINTEGRALHEIGHT, 0, 0, 0, 0);
+        HWND box = GetWindow(window, GW_CHILD);
+        const wchar_t* items[] = {L"first entry", L"second entry", L"third entry"};
+        for (const wchar_t* item : items) SendMessageW(box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+        SendMessageW(box, LB_SETCURSEL, 0, 0);
+    } else {
+        std::wstring label = L"Staged popup " + std::to_wstring(number) + L" (" + className + L")";
+        AddChild(window, L"STATIC", label.c_str(), SS_CENTER, 8, 16, -8, 24);
+    }
+    StagedPopup popup = {number, window, className, {}};
+    GetWindowRect(window, &popup.created);
+    Popups.push_back(popup);
+    const RECT& r = popup.created;
+    Out(L"popup " + std::to_wstring(number) + L" " + className + L" at " +
+        FormatRect(r.left, r.top, r.right, r.bottom) + L"\r\n");
+}
+
+void ListStagedPopups() {
+    if (Popups.empty()) {
+        Out(L"no popups\r\n");
+        return;
+    }
+    for (const StagedPopup& popup : Popups) {
+        const RECT& c = popup.created;
+        std::wstring line = L"popup " + std::to_wstring(popup.number) + L" " + popup.className + L": created at " +
+                            FormatRect(c.left, c.top, c.right, c.bottom);
+        RECT now;
+        if (IsWindow(popup.window) && GetWindowRect(popup.window, &now))
+            line += L", now at " + FormatRect(now.left, now.top, now.right, now.bottom);
+        else
+            line += L", closed";
+        Out(line + L"\r\n");
+    }
+}
+
+void CloseStagedPopup(int number) {
+    const StagedPopup* popup = Find(number);
+    if (!popup) {
+        Err(L"close: there is no popup " + std::to_wstring(number) + L"\r\n");
+        return;
+    }
+    if (IsWindow(popup->window)) DestroyWindow(popup->window);
+    Out(L"popup " + std::to_wstring(number) + L" closed\r\n");
+}
+
+void DestroyStagedPopups() {
+    for (const StagedPopup& popup : Popups)
+        if (IsWindow(popup.window)) DestroyWindow(popup.window);
+    Popups.clear();
+}
+
+bool IsStagedPopup(HWND window) {
+    for (const StagedPopup& popup : Popups)
+        if (popup.window == window) return true;
+    return false;
+}

@@ -1,0 +1,83 @@
+// The screenshot command: the whole virtual screen through GDI, as a PNG file.
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "skyhost/edge.h"
+#include "skyhost/png.h"
+#include "skyhost/script.h"
+
+namespace {
+// Copies the virtual screen into a top-down 32-bit image.
+bool Capture(std::vector<uint8_t>* pixels, int* width, int* height, int* left, int* top) {
+    *left = GetSystemMetrics(SM_XVIRTUALSCREEN);
+    *top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    *width = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+    *height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    if (*width <= 0 || *height <= 0) return false;
+
+    HDC screen = GetDC(nullptr);
+    if (!screen) return false;
+    bool done = false;
+    if (HDC memory = CreateCompatibleDC(screen)) {
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = *width;
+        info.bmiHeader.biHeight = -*height;  // top-down rows
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* bits = nullptr;
+        if (HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0)) {
+            HGDIOBJ previous = SelectObject(memory, bitmap);
+            if (BitBlt(memory, 0, 0, *width, *height, screen, *left, *top, SRCCOPY | CAPTUREBLT)) {
+                GdiFlush();
+                const uint8_t* start = static_cast<const uint8_t*>(bits);
+                pixels->assign(start, start + static_cast<size_t>(*width) * *height * 4);
+                done = true;
+            }
+            SelectObject(memory, previous);
+            DeleteObject(bitmap);
+        }
+        DeleteDC(memory);
+    }
+    ReleaseDC(nullptr, screen);
+    return done;
+}
+
+bool WriteWholeFile(const std::wstring& path, const std::vector<uint8_t>& data) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    bool ok =
+        WriteFile(file, data.data(), static_cast<DWORD>(data.size()), &written, nullptr) && written == data.size();
+    ok = CloseHandle(file) && ok;
+    if (!ok) DeleteFileW(path.c_str());
+    return ok;
+}
+}  // namespace
+
+void TakeScreenshot(const std::wstring& path) {
+    if (path.empty()) {
+        Err(L"screenshot needs a file name\r\n");
+        return;
+    }
+    std::vector<uint8_t> pixels;
+    int width = 0, height = 0, left = 0, top = 0;
+    if (!Capture(&pixels, &width, &height, &left, &top)) {
+        Err(L"screenshot: cannot capture the screen\r\n");
+        return;
+    }
+    std::vector<uint8_t> png = EncodePng(width, height, pixels.data(), static_cast<size_t>(width) * 4);
+    wchar_t full[MAX_PATH * 4];
+    DWORD length = GetFullPathNameW(path.c_str(), MAX_PATH * 4, full, nullptr);
+    std::wstring target = length > 0 && length < MAX_PATH * 4 ? std::wstring(full, length) : path;
+    if (png.empty() || !WriteWholeFile(target, png)) {
+        Err(L"screenshot: cannot write " + target + L" (error " + std::to_wstring(GetLastError()) + L")\r\n");
+        return;
+    }
+    Out(L"screenshot " + target + L": " + std::to_wstring(width) + L"x" + std::to_wstring(height) + L" at " +
+        FormatRect(left, top, left + width, top + height) + L"\r\n");
+}

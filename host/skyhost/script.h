@@ -1,0 +1,48 @@
+// How skyhost reads its command-line options and its input lines, as pure
+// functions over text.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct HostOptions {
+    bool ok = true;
+    std::wstring error;  // why the options cannot be used, when !ok
+    bool showHelp = false;
+    std::wstring pluginPath;
+    bool setVersion = false;
+    std::wstring version;  // what %_4ver expands to
+    bool transient = false;
+    bool pipe = false;
+    bool batch = false;
+    std::wstring batchName;
+    std::wstring batchLine;
+    bool dismissBoxes = false;
+    bool echo = false;
+};
+
+// Reads the arguments after the program name. Options may come before or
+// after the plug-in's path; "--name=value" and "--name value" are the same.
+HostOptions ParseOptions(const std::vector<std::wstring>& arguments);
+
+// A line split into its first word and the rest (blanks after the word
+// skipped, trailing blanks and line ends removed).
+struct ScriptLine {
+    std::wstring verb;
+    std::wstring rest;
+};
+ScriptLine SplitLine(const std::wstring& line);
+
+// A whole text as a signed decimal 32-bit number.
+bool ParseInteger(const std::wstring& text, int* value);
+
+// "CLASS X Y W H [TITLE]" of the popup command.
+struct PopupRequest {
+    std::wstring kind;  // dialog, list, or a class name
+    int x = 0, y = 0, width = 0, height = 0;
+    std::wstring title;  // may be empty
+};
+bool ParsePopupRequest(const std::wstring& text, PopupRequest* request, std::wstring* error);
+
+// "(l,t)-(r,b)"
+std::wstring FormatRect(long left, long top, long right, long bottom);
