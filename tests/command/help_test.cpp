@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "box_closer.h"
 #include "command/help.h"
 #include "frame/plugin_state.h"
 #include "support/capture.h"
@@ -67,84 +68,6 @@ TEST(HelpText, SelectsTheTextByNameInAnyCase) {
     EXPECT_EQ(nullptr, HelpTextFor(nullptr));
     EXPECT_STREQ(L"Skylatch Plugin Help", HelpCaption);
 }
-
-// What a message box of the watched thread showed before it was closed.
-struct SeenBox {
-    std::wstring caption;
-    std::wstring text;
-    HWND owner = nullptr;
-};
-
-// Closes every message box ("#32770") that the given thread opens, after
-// noting its caption, text and owner. Gives up after timeoutMs.
-class BoxCloser {
-public:
-    BoxCloser(DWORD thread, DWORD timeoutMs) : thread_(thread), deadline_(GetTickCount() + timeoutMs) {
-        stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        worker_ = CreateThread(nullptr, 0, Run, this, 0, nullptr);
-    }
-    ~BoxCloser() {
-        SetEvent(stop_);
-        WaitForSingleObject(worker_, INFINITE);
-        CloseHandle(worker_);
-        CloseHandle(stop_);
-    }
-    // Stops watching; the boxes seen so far.
-    const std::vector<SeenBox>& Finish() {
-        SetEvent(stop_);
-        WaitForSingleObject(worker_, INFINITE);
-        return seen_;
-    }
-
-private:
-    static DWORD WINAPI Run(void* self) {
-        auto* closer = static_cast<BoxCloser*>(self);
-        while (WaitForSingleObject(closer->stop_, 10) == WAIT_TIMEOUT &&
-               static_cast<LONG>(GetTickCount() - closer->deadline_) < 0)
-            EnumThreadWindows(closer->thread_, CloseBox, reinterpret_cast<LPARAM>(closer));
-        return 0;
-    }
-
-    static BOOL CALLBACK CloseBox(HWND window, LPARAM self) {
-        wchar_t className[64] = L"";
-        GetClassNameW(window, className, 64);
-        if (wcscmp(className, L"#32770") != 0 || !IsWindowVisible(window)) return TRUE;
-        auto* closer = reinterpret_cast<BoxCloser*>(self);
-        for (HWND seen : closer->closed_)
-            if (seen == window) return TRUE;
-        SeenBox box;
-        box.caption = WindowText(window);
-        box.owner = GetWindow(window, GW_OWNER);
-        // The message is the box's longest static text.
-        EnumChildWindows(window, KeepLongestStatic, reinterpret_cast<LPARAM>(&box.text));
-        closer->seen_.push_back(box);
-        closer->closed_.push_back(window);
-        PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-        return TRUE;
-    }
-
-    static BOOL CALLBACK KeepLongestStatic(HWND child, LPARAM found) {
-        wchar_t childClass[64] = L"";
-        GetClassNameW(child, childClass, 64);
-        std::wstring text = WindowText(child);
-        auto* longest = reinterpret_cast<std::wstring*>(found);
-        if (_wcsicmp(childClass, L"Static") == 0 && text.size() > longest->size()) *longest = text;
-        return TRUE;
-    }
-
-    static std::wstring WindowText(HWND window) {
-        std::vector<wchar_t> text(4096, L'\0');
-        GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
-        return text.data();
-    }
-
-    DWORD thread_;
-    DWORD deadline_;
-    HANDLE stop_;
-    HANDLE worker_;
-    std::vector<SeenBox> seen_;
-    std::vector<HWND> closed_;
-};
 
 class HelpBoxTest : public testing::Test {
 protected:

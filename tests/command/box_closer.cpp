@@ -1,0 +1,62 @@
+#include "box_closer.h"
+
+namespace {
+
+std::wstring WindowText(HWND window) {
+    std::vector<wchar_t> text(4096, L'\0');
+    GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
+    return text.data();
+}
+
+BOOL CALLBACK KeepLongestStatic(HWND child, LPARAM found) {
+    wchar_t childClass[64] = L"";
+    GetClassNameW(child, childClass, 64);
+    std::wstring text = WindowText(child);
+    auto* longest = reinterpret_cast<std::wstring*>(found);
+    if (_wcsicmp(childClass, L"Static") == 0 && text.size() > longest->size()) *longest = text;
+    return TRUE;
+}
+
+}  // namespace
+
+BoxCloser::BoxCloser(DWORD thread, DWORD timeoutMs) : thread_(thread), deadline_(GetTickCount() + timeoutMs) {
+    stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    worker_ = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+}
+
+BoxCloser::~BoxCloser() {
+    Finish();
+    CloseHandle(worker_);
+    CloseHandle(stop_);
+}
+
+const std::vector<SeenBox>& BoxCloser::Finish() {
+    SetEvent(stop_);
+    WaitForSingleObject(worker_, INFINITE);
+    return seen_;
+}
+
+DWORD WINAPI BoxCloser::Run(void* self) {
+    auto* closer = static_cast<BoxCloser*>(self);
+    while (WaitForSingleObject(closer->stop_, 10) == WAIT_TIMEOUT &&
+           static_cast<LONG>(GetTickCount() - closer->deadline_) < 0)
+        EnumThreadWindows(closer->thread_, CloseBox, reinterpret_cast<LPARAM>(closer));
+    return 0;
+}
+
+BOOL CALLBACK BoxCloser::CloseBox(HWND window, LPARAM self) {
+    wchar_t className[64] = L"";
+    GetClassNameW(window, className, 64);
+    if (wcscmp(className, L"#32770") != 0 || !IsWindowVisible(window)) return TRUE;
+    auto* closer = reinterpret_cast<BoxCloser*>(self);
+    for (HWND seen : closer->closed_)
+        if (seen == window) return TRUE;
+    SeenBox box;
+    box.caption = WindowText(window);
+    box.owner = GetWindow(window, GW_OWNER);
+    EnumChildWindows(window, KeepLongestStatic, reinterpret_cast<LPARAM>(&box.text));
+    closer->seen_.push_back(box);
+    closer->closed_.push_back(window);
+    PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    return TRUE;
+}

@@ -1,0 +1,39 @@
+// Closes the message boxes a thread opens, after noting what they showed,
+// so that a test can call an export that blocks in a message box.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+// What a message box of the watched thread showed before it was closed.
+struct SeenBox {
+    std::wstring caption;
+    std::wstring text;  // the box's longest static text: its message
+    HWND owner = nullptr;
+};
+
+// Closes every visible message box ("#32770") of the given thread, from a
+// thread of its own that polls every 10 ms and gives up after timeoutMs.
+class BoxCloser {
+public:
+    BoxCloser(DWORD thread, DWORD timeoutMs);
+    ~BoxCloser();
+    BoxCloser(const BoxCloser&) = delete;
+    BoxCloser& operator=(const BoxCloser&) = delete;
+
+    // Stops watching; the boxes seen so far.
+    const std::vector<SeenBox>& Finish();
+
+private:
+    static DWORD WINAPI Run(void* self);
+    static BOOL CALLBACK CloseBox(HWND window, LPARAM self);
+
+    DWORD thread_;
+    DWORD deadline_;
+    HANDLE stop_;
+    HANDLE worker_;
+    std::vector<SeenBox> seen_;
+    std::vector<HWND> closed_;
+};

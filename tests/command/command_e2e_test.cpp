@@ -1,0 +1,119 @@
+// The real Skylatch-x86.dll, loaded the way the host loads it, used as a
+// user uses it: the command with switches, then help and usage.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "box_closer.h"
+#include "support/capture.h"
+#include "support/plugin_module.h"
+#include "support/registry.h"
+#include "takecmd/hostkit.h"
+
+namespace {
+
+std::wstring Display(const wchar_t* center, const wchar_t* focus, const wchar_t* console2Only) {
+    return std::wstring(L"\r\nSkylatch plugin v1.4.2 options:\r\n") +
+           L"\r\n   Center popup windows .................  /C : " + center +
+           L"\r\n   Reset focus after a dialog closes ....  /F : " + focus +
+           L"\r\n   Load only in Console2 / WinTerm ......  /L : " + console2Only + L"\r\n";
+}
+
+DWORD StoredValue(LPCWSTR name) {
+    DWORD value = 0xBAD, size = sizeof value;
+    if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\DIZevizer\\Skylatch", name, RRF_RT_REG_DWORD, nullptr, &value,
+                     &size) != ERROR_SUCCESS)
+        return 0xBAD;
+    return value;
+}
+
+class CommandEndToEnd : public testing::Test {
+protected:
+    void SetUp() override {
+        HostSetVariable(L"_4ver", L"30.00");
+        HostSetVariable(L"_transient", L"0");
+        HostSetVariable(L"_pipe", L"0");
+        HostSetVariable(L"_batch", L"0");
+        ASSERT_TRUE(plugin_.Loaded());
+        ASSERT_EQ(0, plugin_.Initialize());
+        EXPECT_EQ(L"Skylatch v1.4.2 loaded.\r\n", output_.Out());
+        output_.Clear();
+    }
+
+    ScopedOptionsKeys keys_;  // before the plug-in loads: it reads the key
+    OutputCapture output_;
+    PluginModule plugin_;
+};
+
+TEST_F(CommandEndToEnd, SwitchesChangeTheRunningPluginsOptions) {
+    EXPECT_EQ(0, plugin_.Command(L""));
+    EXPECT_EQ(Display(L"Always", L"Console2 and WinTerm only", L"No"), output_.Out());
+
+    output_.Clear();
+    EXPECT_EQ(0, plugin_.Command(L"/c:w"));
+    EXPECT_EQ(Display(L"put beside Window", L"Console2 and WinTerm only", L"No"), output_.Out());
+
+    // The change stays; a rejected line changes nothing.
+    output_.Clear();
+    EXPECT_EQ(1, plugin_.Command(L"/f:n /x"));
+    EXPECT_EQ(L"", output_.Out());
+    EXPECT_EQ(L"Skylatch plugin: Unknown option: \"/X\"\r\n", output_.Err());
+    output_.Clear();
+    EXPECT_EQ(0, plugin_.Command(L"   "));
+    EXPECT_EQ(Display(L"put beside Window", L"Console2 and WinTerm only", L"No"), output_.Out());
+    EXPECT_EQ(L"", output_.Err());
+
+    output_.Clear();
+    EXPECT_EQ(0, plugin_.Command(L"/d"));
+    EXPECT_EQ(Display(L"Always", L"Console2 and WinTerm only", L"No"), output_.Out());
+}
+
+TEST_F(CommandEndToEnd, ErrorsInsideABatchFileNameTheFileAndLine) {
+    HostSetVariable(L"_batch", L"1");
+    HostSetVariable(L"_batchname", L"C:\\jobs\\set up.btm");
+    HostSetVariable(L"_batchline", L"7");
+    EXPECT_EQ(1, plugin_.Command(L"hello"));
+    HostSetVariable(L"_batch", L"0");
+    EXPECT_EQ(L"Skylatch plugin: C:\\jobs\\set up.btm [7]  Syntax error: \"HELLO\"\r\n", output_.Err());
+}
+
+TEST_F(CommandEndToEnd, SaveStoresTheOptionsUnderTheUsersKey) {
+    EXPECT_EQ(0, plugin_.Command(L"/C:N /F:A /L:Y /T:300 /S"));
+    EXPECT_EQ(std::wstring(L"\r\nSkylatch plugin v1.4.2 options:\r\n") +
+                  L"\r\n   Center popup windows .................  /C : as Needed" +
+                  L"\r\n   Reset focus after a dialog closes ....  /F : Always" +
+                  L"\r\n   Load only in Console2 / WinTerm ......  /L : Yes" +
+                  L"\r\n   Timer rate ...........................  /T : 300 ms\r\n\r\n" + L"\r\n" +
+                  L"\r\nOptions saved to the registry.\r\n",
+              output_.Out());
+    EXPECT_EQ(300u, StoredValue(L"TimerMS"));
+    EXPECT_EQ(1u, StoredValue(L"Console2Only"));
+    EXPECT_EQ(0u, StoredValue(L"AlwaysCenter"));
+    EXPECT_EQ(1u, StoredValue(L"RestoreFocus"));
+}
+
+TEST_F(CommandEndToEnd, HelpAndUsageAnswerTheHost) {
+    std::vector<wchar_t> buffer(1024, L'#');
+    EXPECT_EQ(1, plugin_.Usage(L"Skylatch", buffer.data()));
+    std::wstring usage = buffer.data();
+    EXPECT_EQ(360u, usage.size());
+    EXPECT_EQ(0u, usage.find(L"SKYLATCH /C: /D /F: /L: /R /S\r\n\n\t/C:\tcenter popup windows:  N A or W\n"));
+    EXPECT_EQ(0, plugin_.Usage(L"_winterm", buffer.data()));
+
+    {
+        BoxCloser closer(GetCurrentThreadId(), 10000);
+        EXPECT_EQ(1, plugin_.Help(L"_TCMDTAB"));
+        const std::vector<SeenBox>& seen = closer.Finish();
+        ASSERT_EQ(1u, seen.size());
+        EXPECT_EQ(L"Skylatch Plugin Help", seen[0].caption);
+        EXPECT_EQ(
+            L"%_TCMDTAB\n\nReturns a nonzero value if TCC is running in a Take Command tab,  \nor 0 if Take "
+            L"Command is not detected.\n",
+            seen[0].text);
+    }
+    EXPECT_EQ(0, plugin_.Help(L"tcmdtab"));
+    EXPECT_EQ(L"", output_.Out());
+}
+
+}  // namespace
