@@ -1,0 +1,196 @@
+// skyhost's pure parts: options, input lines, popup requests and the PNG writer.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "skyhost/png.h"
+#include "skyhost/script.h"
+#include "support/capture.h"
+
+namespace {
+
+TEST(ParseOptions, ReadsEveryOption) {
+    HostOptions options = ParseOptions({L"--version", L"8", L"--transient", L"--pipe", L"--batch",
+                                        L"C:\\jobs\\nightly.btm:12", L"--dismiss-boxes", L"--echo", L"plug.dll"});
+    ASSERT_TRUE(options.ok) << Narrow(options.error);
+    EXPECT_TRUE(options.setVersion);
+    EXPECT_EQ(options.version, L"8");
+    EXPECT_TRUE(options.transient);
+    EXPECT_TRUE(options.pipe);
+    EXPECT_TRUE(options.batch);
+    EXPECT_EQ(options.batchName, L"C:\\jobs\\nightly.btm");  // split at the last colon
+    EXPECT_EQ(options.batchLine, L"12");
+    EXPECT_TRUE(options.dismissBoxes);
+    EXPECT_TRUE(options.echo);
+    EXPECT_EQ(options.pluginPath, L"plug.dll");
+
+    options = ParseOptions({L"plug.dll", L"--version=", L"--batch=x.btm:-1"});
+    ASSERT_TRUE(options.ok) << Narrow(options.error);
+    EXPECT_TRUE(options.setVersion);
+    EXPECT_EQ(options.version, L"");  // an empty version is a version too
+    EXPECT_EQ(options.batchLine, L"-1");
+    EXPECT_FALSE(options.transient || options.pipe || options.dismissBoxes || options.echo);
+
+    EXPECT_TRUE(ParseOptions({L"--help"}).showHelp);
+    EXPECT_TRUE(ParseOptions({L"--help"}).ok);
+}
+
+TEST(ParseOptions, RefusesWhatItCannotUse) {
+    const std::vector<std::wstring> refused[] = {
+        {},
+        {L"--echo"},
+        {L"a.dll", L"b.dll"},
+        {L"a.dll", L"--version"},
+        {L"a.dll", L"--batch", L"nightly.btm"},
+        {L"a.dll", L"--batch", L":12"},
+        {L"a.dll", L"--batch", L"x.btm:twelve"},
+        {L"a.dll", L"--echo=yes"},
+        {L"a.dll", L"--bogus"},
+    };
+    for (const auto& arguments : refused) {
+        HostOptions options = ParseOptions(arguments);
+        EXPECT_FALSE(options.ok) << arguments.size();
+        EXPECT_FALSE(options.error.empty());
+    }
+}
+
+TEST(SplitLine, FirstWordAndRest) {
+    const struct {
+        const wchar_t* line;
+        const wchar_t* verb;
+        const wchar_t* rest;
+    } cases[] = {
+        {L"skylatch /c:w", L"skylatch", L"/c:w"},
+        {L"  echo   two  words \r", L"echo", L"two  words"},
+        {L"quit", L"quit", L""},
+        {L"\t", L"", L""},
+    };
+    for (const auto& c : cases) {
+        ScriptLine line = SplitLine(c.line);
+        EXPECT_EQ(line.verb, c.verb) << Narrow(c.line);
+        EXPECT_EQ(line.rest, c.rest) << Narrow(c.line);
+    }
+}
+
+TEST(ParsePopupRequest, ClassRectangleAndTitle) {
+    PopupRequest request;
+    std::wstring error;
+    ASSERT_TRUE(ParsePopupRequest(L"dialog -2000 -2000 300 200 Copy files?", &request, &error));
+    EXPECT_EQ(request.kind, L"dialog");
+    EXPECT_EQ(request.x, -2000);
+    EXPECT_EQ(request.y, -2000);
+    EXPECT_EQ(request.width, 300);
+    EXPECT_EQ(request.height, 200);
+    EXPECT_EQ(request.title, L"Copy files?");
+
+    ASSERT_TRUE(ParsePopupRequest(L"MyClass 0 0 10 10", &request, &error));
+    EXPECT_EQ(request.title, L"");
+
+    const wchar_t* refused[] = {L"",
+                                L"dialog",
+                                L"dialog 1 2 3",
+                                L"dialog 1 2 3 x",
+                                L"dialog 1 2 0 5",
+                                L"dialog 1 2 5 -5",
+                                L"dialog 1 2 99999999999 5",
+                                L"dialog 1.5 2 3 4"};
+    for (const wchar_t* text : refused) EXPECT_FALSE(ParsePopupRequest(text, &request, &error)) << Narrow(text);
+}
+
+// ---- PNG ----
+
+uint32_t BigEndian(const uint8_t* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
+TEST(Png, ChecksumsMatchTheirReferenceValues) {
+    const uint8_t* digits = reinterpret_cast<const uint8_t*>("123456789");
+    EXPECT_EQ(Crc32(digits, 9), 0xCBF43926u);
+    EXPECT_EQ(Crc32(digits + 4, 5, Crc32(digits, 4)), 0xCBF43926u);  // continued
+    EXPECT_EQ(Adler32(reinterpret_cast<const uint8_t*>("Wikipedia"), 9), 0x11E60398u);
+    EXPECT_EQ(Adler32(nullptr, 0), 1u);
+}
+
+// Walks the chunks, checks every CRC, undoes the stored deflate blocks and
+// compares the pixels with the image that went in.
+TEST(Png, RoundTripsAnImageLargerThanOneStoredBlock) {
+    const int width = 200, height = 120;  // 72120 bytes of scanlines: two stored blocks
+    const size_t stride = width * 4 + 8;  // rows with padding
+    std::vector<uint8_t> image(stride * height, 0xEE);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint8_t* pixel = &image[y * stride + x * 4];
+            pixel[0] = uint8_t(x);      // blue
+            pixel[1] = uint8_t(y);      // green
+            pixel[2] = uint8_t(x ^ y);  // red
+        }
+    std::vector<uint8_t> png = EncodePng(width, height, image.data(), stride);
+    ASSERT_GT(png.size(), 8u);
+    ASSERT_EQ(std::memcmp(png.data(), "\x89PNG\r\n\x1a\n", 8), 0);
+
+    std::vector<std::string> types;
+    std::vector<uint8_t> zlib;
+    size_t at = 8;
+    while (at + 12 <= png.size()) {
+        uint32_t length = BigEndian(&png[at]);
+        ASSERT_LE(at + 12 + length, png.size());
+        std::string type(reinterpret_cast<const char*>(&png[at + 4]), 4);
+        EXPECT_EQ(BigEndian(&png[at + 8 + length]), Crc32(&png[at + 4], 4 + length)) << type;
+        if (type == "IHDR") {
+            EXPECT_EQ(BigEndian(&png[at + 8]), uint32_t(width));
+            EXPECT_EQ(BigEndian(&png[at + 12]), uint32_t(height));
+            EXPECT_EQ(std::vector<uint8_t>(&png[at + 16], &png[at + 21]), (std::vector<uint8_t>{8, 2, 0, 0, 0}));
+        }
+        if (type == "IDAT") zlib.insert(zlib.end(), &png[at + 8], &png[at + 8 + length]);
+        types.push_back(type);
+        at += 12 + length;
+    }
+    EXPECT_EQ(at, png.size());
+    EXPECT_EQ(types, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
+
+    ASSERT_GE(zlib.size(), 6u);
+    EXPECT_EQ((zlib[0] * 256 + zlib[1]) % 31, 0);  // a valid zlib header
+    std::vector<uint8_t> raw;
+    size_t p = 2;
+    bool last = false;
+    int blocks = 0;
+    while (!last) {
+        ASSERT_LE(p + 5, zlib.size());
+        last = zlib[p] & 1;
+        ASSERT_EQ(zlib[p] & 6, 0) << "stored block expected";
+        size_t length = zlib[p + 1] | (zlib[p + 2] << 8);
+        size_t check = zlib[p + 3] | (zlib[p + 4] << 8);
+        ASSERT_EQ(length ^ 0xFFFF, check);
+        ASSERT_LE(p + 5 + length, zlib.size());
+        raw.insert(raw.end(), &zlib[p + 5], &zlib[p + 5 + length]);
+        p += 5 + length;
+        ++blocks;
+    }
+    EXPECT_EQ(blocks, 2);
+    ASSERT_EQ(p + 4, zlib.size());
+    EXPECT_EQ(BigEndian(&zlib[p]), Adler32(raw.data(), raw.size()));
+
+    ASSERT_EQ(raw.size(), size_t(height) * (1 + width * 3));
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = &raw[y * (1 + width * 3)];
+        ASSERT_EQ(row[0], 0);
+        for (int x = 0; x < width; ++x) {
+            ASSERT_EQ(row[1 + x * 3], uint8_t(x ^ y)) << x << "," << y;
+            ASSERT_EQ(row[2 + x * 3], uint8_t(y));
+            ASSERT_EQ(row[3 + x * 3], uint8_t(x));
+        }
+    }
+}
+
+TEST(Png, RefusesAnUnusableImage) {
+    uint8_t pixel[4] = {};
+    EXPECT_TRUE(EncodePng(0, 1, pixel, 4).empty());
+    EXPECT_TRUE(EncodePng(1, 0, pixel, 4).empty());
+    EXPECT_TRUE(EncodePng(2, 1, pixel, 4).empty());  // stride shorter than a row
+    EXPECT_TRUE(EncodePng(1, 1, nullptr, 4).empty());
+    EXPECT_FALSE(EncodePng(1, 1, pixel, 4).empty());
+}
+
+}  // namespace
