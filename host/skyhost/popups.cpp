@@ -86,7 +86,7 @@ void CreateStagedPopup(const PopupRequest& request) {
         for (const wchar_t* item : items) SendMessageW(box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
         SendMessageW(box, LB_SETCURSEL, 0, 0);
     } else {
-        std::wstring label = L"Staged popup " + std::to_wstring(number) + L" (" + className + L")";
+        std::wstring label = title + L"  (popup " + std::to_wstring(number) + L", " + className + L")";
         AddChild(window, L"STATIC", label.c_str(), SS_CENTER, 8, 16, -8, 24);
     }
     StagedPopup popup = {number, window, className, {}};
