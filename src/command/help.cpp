@@ -46,11 +46,19 @@ LPCWSTR UsageText() {
     return text;
 }
 
+int ShowHelpBox(HWND owner, LPCWSTR text) {
+    int answer = MessageBoxW(owner, text, HelpCaption, MB_OK);
+    // The owner can go away between finding it and opening the box (the
+    // foreground window of another program closing); the box then fails.
+    // Show the help without an owner rather than not at all.
+    if (answer <= 0 && owner) answer = MessageBoxW(nullptr, text, HelpCaption, MB_OK);
+    return answer > 0 ? 1 : 0;
+}
+
 extern "C" int __stdcall Help(LPWSTR name) {
     LPCWSTR text = HelpTextFor(name);
     if (!text) return 0;
-    MessageBoxW(GetForegroundWindow(), text, HelpCaption, MB_OK);
-    return 1;
+    return ShowHelpBox(GetForegroundWindow(), text);
 }
 
 extern "C" int __stdcall Usage(LPWSTR name, LPWSTR buffer) {

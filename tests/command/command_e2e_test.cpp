@@ -8,6 +8,7 @@
 #include "box_closer.h"
 #include "support/capture.h"
 #include "support/plugin_module.h"
+#include "support/pump.h"
 #include "support/registry.h"
 #include "takecmd/hostkit.h"
 
@@ -102,11 +103,17 @@ TEST_F(CommandEndToEnd, HelpAndUsageAnswerTheHost) {
     EXPECT_EQ(0, plugin_.Usage(L"_winterm", buffer.data()));
 
     {
+        HWND owner = CreateWindowExW(0, L"STATIC", L"terminal", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 400, 300,
+                                     nullptr, nullptr, nullptr, nullptr);
+        SetForegroundWindow(owner);
+        PumpUntil([owner] { return GetForegroundWindow() == owner; }, 2000);
         BoxCloser closer(GetCurrentThreadId(), 10000);
         EXPECT_EQ(1, plugin_.Help(L"_TCMDTAB"));
         const std::vector<SeenBox>& seen = closer.Finish();
         ASSERT_EQ(1u, seen.size());
         EXPECT_EQ(L"Skylatch Plugin Help", seen[0].caption);
+        EXPECT_EQ(owner, seen[0].owner);
+        DestroyWindow(owner);
         EXPECT_EQ(
             L"%_TCMDTAB\n\nReturns a nonzero value if TCC is running in a Take Command tab,  \nor 0 if Take "
             L"Command is not detected.\n",

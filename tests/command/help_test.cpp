@@ -117,6 +117,21 @@ TEST_F(HelpBoxTest, OtherNamesShowNothing) {
     EXPECT_TRUE(closer.Finish().empty());
 }
 
+// A foreground window that is gone by the time the box opens: the help is
+// shown all the same, with no owner.
+TEST_F(HelpBoxTest, ShownWithoutOwnerWhenTheOwnerIsGone) {
+    HWND gone =
+        CreateWindowExW(0, L"STATIC", L"gone", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, gone);
+    DestroyWindow(gone);
+    BoxCloser closer(GetCurrentThreadId(), 10000);
+    EXPECT_EQ(1, ShowHelpBox(gone, WINTERM_HELP));
+    const std::vector<SeenBox>& seen = closer.Finish();
+    ASSERT_EQ(1u, seen.size());
+    EXPECT_EQ(std::wstring(WINTERM_HELP), seen[0].text);
+    EXPECT_EQ(nullptr, seen[0].owner);
+}
+
 TEST(Usage, FillsTheBufferWithTheCommandSynopsisOnly) {
     PluginState before;
     memcpy(&before, &State, sizeof State);
