@@ -1,8 +1,256 @@
 #include "detect/hosts.h"
 
-// Placeholders until host detection lands: every host is absent.
-HWND FindConsole2Window() { return nullptr; }
-HWND FindWinTermWindow() { return nullptr; }
-HWND FindTakeCommandWindow() { return nullptr; }
-HWND FindConEmuWindow() { return nullptr; }
-BOOL CALLBACK CollectWindowsOfClass(HWND, LPARAM) { return TRUE; }
+#include <cwchar>
+
+#include "command/arguments.h"
+#include "detect/ancestry.h"
+#include "detect/names.h"
+#include "frame/host_api.h"
+#include "frame/plugin_state.h"
+#include "frame/unique.h"
+
+namespace {
+
+constexpr int CLASS_CHARS = 1024;
+constexpr DWORD ENVIRONMENT_CHARS = 16384;
+constexpr DWORD NAMED_CLASS_CHARS = 16384;
+constexpr int CONSOLE_MARK_WRITES = 256;
+constexpr wchar_t CONSOLE_MARK[] = L"A\bB\bC\bD\b \b";
+constexpr wchar_t CONEMU_CHECK_TAIL[] = L"\" /GUIMACRO IsConEmu > nul:";
+
+// The class of window into className (cleared first); false when it cannot be read.
+bool ReadClass(HWND window, LPWSTR className, int capacity) {
+    wmemset(className, 0, capacity);
+    if (!window) return false;
+    return RealGetWindowClassW(window, className, capacity) != 0;
+}
+
+DWORD OwnerOf(HWND window) {
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    return processId;
+}
+
+struct CandidateSearch {
+    bool (*Matches)(LPCWSTR className);
+    CandidateTable* Table;
+};
+
+// EnumWindows callback: a matching window goes into the first empty slot;
+// a full table ignores it. The enumeration always runs to its end.
+BOOL CALLBACK CollectCandidate(HWND window, LPARAM parameter) {
+    auto* search = reinterpret_cast<CandidateSearch*>(parameter);
+    if (!search || !search->Table) return TRUE;
+    wchar_t className[CLASS_CHARS];
+    if (!ReadClass(window, className, CLASS_CHARS) || !search->Matches(className)) return TRUE;
+    for (HWND& slot : search->Table->Windows) {
+        if (!slot) {
+            slot = window;
+            break;
+        }
+    }
+    return TRUE;
+}
+
+struct FirstOfClass {
+    LPCWSTR ClassName;
+    HWND Found;
+};
+
+// EnumWindows callback: remembers the first window of the class and lets
+// the enumeration run to its end.
+BOOL CALLBACK NoteFirstOfClass(HWND window, LPARAM parameter) {
+    auto* search = reinterpret_cast<FirstOfClass*>(parameter);
+    if (!search || search->Found) return TRUE;
+    wchar_t className[CLASS_CHARS];
+    if (ReadClass(window, className, CLASS_CHARS) && IsClass(className, search->ClassName)) search->Found = window;
+    return TRUE;
+}
+
+bool IsConsole2ClassName(LPCWSTR className) { return IsClass(className, CONSOLE2_CLASS); }
+
+// Writes the mark strings straight to the console's screen buffer, not
+// through standard output. Without a console nothing is written.
+void WriteConsoleMarks() {
+    UniqueHandle console(CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!console) return;
+    const DWORD length = static_cast<DWORD>(wcslen(CONSOLE_MARK));
+    for (int i = 0; i < CONSOLE_MARK_WRITES; ++i) {
+        DWORD written = 0;
+        WriteConsoleW(console.Get(), CONSOLE_MARK, length, &written, nullptr);
+    }
+}
+
+bool ListContains(const DWORD* list, int count, DWORD id) {
+    for (int i = 0; i < count; ++i)
+        if (list[i] == id) return true;
+    return false;
+}
+
+// Builds the ancestor list when it is empty; false when it stays empty.
+bool HaveAncestorList() {
+    if (!State.AncestorList || State.AncestorCount == 0) BuildAncestorList(GetCurrentProcessId());
+    return State.AncestorList && State.AncestorCount > 0;
+}
+
+}  // namespace
+
+int CollectCandidates(bool (*matches)(LPCWSTR className), CandidateTable* table) {
+    if (!table) return 0;
+    *table = CandidateTable{};
+    if (!matches) return 0;
+    CandidateSearch search = {matches, table};
+    EnumWindows(CollectCandidate, reinterpret_cast<LPARAM>(&search));
+    int filled = 0;
+    for (; filled < CANDIDATE_SLOTS && table->Windows[filled]; ++filled)
+        table->ProcessIds[filled] = OwnerOf(table->Windows[filled]);
+    return filled;
+}
+
+int FindAncestorSlot(DWORD self, ParentFunction parentOf, const DWORD* slotIds, int slots, DWORD* child) {
+    if (!parentOf || !slotIds) return -1;
+    // Ids seen on the walk: a parent id met again means the ids loop (ids
+    // are reused), and the walk would go round for ever.
+    DWORD walked[MAX_ANCESTOR_WALK];
+    int steps = 0;
+    DWORD below = self;
+    int parent = parentOf(static_cast<int>(self));
+    walked[steps++] = self;
+    for (;;) {
+        if (parent == -1 || parent == 0 || static_cast<DWORD>(parent) == below) return -1;
+        for (int slot = 0; slot < slots; ++slot) {
+            if (slotIds[slot] == static_cast<DWORD>(parent)) {
+                if (child) *child = below;
+                return slot;
+            }
+        }
+        if (ListContains(walked, steps, static_cast<DWORD>(parent)) || steps == MAX_ANCESTOR_WALK) return -1;
+        walked[steps++] = static_cast<DWORD>(parent);
+        below = static_cast<DWORD>(parent);
+        parent = parentOf(parent);
+    }
+}
+
+bool Console2Hosts(DWORD self, DWORD child, DWORD consoleOwner) { return child == self || consoleOwner == child; }
+
+int FindAttachedSlot(const DWORD* attached, int count, const DWORD* slotIds, int slots) {
+    if (!attached || !slotIds) return -1;
+    for (int i = 0; i < count; ++i) {
+        if (attached[i] == 0) continue;
+        for (int slot = 0; slot < slots; ++slot)
+            if (slotIds[slot] == attached[i]) return slot;
+    }
+    return -1;
+}
+
+HWND FirstWindowOwnedBy(const WindowClassSearch& search, const DWORD* ancestors, int count) {
+    if (!search.Windows || !search.ProcessIds || !ancestors) return nullptr;
+    for (UINT i = 0; i < search.Count && i < search.Capacity; ++i) {
+        if (search.ProcessIds[i] != 0 && ListContains(ancestors, count, search.ProcessIds[i])) return search.Windows[i];
+    }
+    return nullptr;
+}
+
+HWND FindFirstWindowOfClass(LPCWSTR className) {
+    FirstOfClass search = {className, nullptr};
+    EnumWindows(NoteFirstOfClass, reinterpret_cast<LPARAM>(&search));
+    return search.Found;
+}
+
+bool FormatConEmuCheck(LPCWSTR conEmuCPath, LPWSTR command, size_t capacity) {
+    if (!command || capacity == 0) return false;
+    command[0] = L'\0';
+    if (!conEmuCPath) return false;
+    const size_t pathLength = wcslen(conEmuCPath);
+    const size_t tailLength = wcslen(CONEMU_CHECK_TAIL);
+    if (1 + pathLength + tailLength + 1 > capacity) return false;
+    command[0] = L'"';
+    wmemcpy(command + 1, conEmuCPath, pathLength);
+    wmemcpy(command + 1 + pathLength, CONEMU_CHECK_TAIL, tailLength + 1);
+    return true;
+}
+
+HWND ConEmuWindowFromText(LPCWSTR text) {
+    DWORD value = 0;
+    if (!text || !*text || ParseNumber(text, &value) != 0) return nullptr;
+    HWND window = reinterpret_cast<HWND>(static_cast<UINT_PTR>(value));
+    UniqueArray<wchar_t> className(AllocateArray<wchar_t>(NAMED_CLASS_CHARS));
+    if (!className) return nullptr;
+    if (!ReadClass(window, className.Get(), NAMED_CLASS_CHARS)) return nullptr;
+    return IsClass(className.Get(), CONEMU_CLASS) ? window : nullptr;
+}
+
+BOOL CALLBACK CollectWindowsOfClass(HWND window, LPARAM parameter) {
+    auto* search = reinterpret_cast<WindowClassSearch*>(parameter);
+    if (!search || !search->Windows) return TRUE;
+    wchar_t className[CLASS_CHARS];
+    if (!ReadClass(window, className, CLASS_CHARS) || !IsClass(className, search->ClassName)) return TRUE;
+    if (search->Count >= search->Capacity) return FALSE;
+    search->Windows[search->Count] = window;
+    if (search->ProcessIds) search->ProcessIds[search->Count] = OwnerOf(window);
+    ++search->Count;
+    return TRUE;
+}
+
+HWND FindConsole2Window() {
+    CandidateTable table;
+    if (CollectCandidates(IsConsole2ClassName, &table) == 0) return nullptr;
+    const DWORD self = GetCurrentProcessId();
+    DWORD child = 0;
+    const int slot = FindAncestorSlot(self, GetParentPID, table.ProcessIds, CANDIDATE_SLOTS, &child);
+    if (slot < 0) return nullptr;
+    // Asked only when Console2 is not the direct parent.
+    const DWORD consoleOwner = child == self ? 0 : OwnerOf(GetConsoleWindow());
+    return Console2Hosts(self, child, consoleOwner) ? table.Windows[slot] : nullptr;
+}
+
+HWND FindTakeCommandWindow() {
+    CandidateTable table;
+    if (CollectCandidates(IsTakeCommandClass, &table) == 0) return nullptr;
+    WriteConsoleMarks();
+    ConsoleProcessList attached;
+    ReadConsoleProcessList(&attached);
+    if (attached.Count == 0) return nullptr;
+    const int slot = FindAttachedSlot(attached.Ids.Get(), attached.Count, table.ProcessIds, CANDIDATE_SLOTS);
+    return slot < 0 ? nullptr : table.Windows[slot];
+}
+
+HWND FindConEmuWindow() {
+    constexpr size_t COMMAND_CHARS = MODULE_PATH_CHARS + 32;
+    UniqueArray<wchar_t> path(AllocateArray<wchar_t>(MODULE_PATH_CHARS));
+    UniqueArray<wchar_t> command(AllocateArray<wchar_t>(COMMAND_CHARS));
+    if (!path || !command) return nullptr;
+    wmemset(path.Get(), 0, MODULE_PATH_CHARS);
+    if (FindConEmuCPath(path.Get()) != 0) return nullptr;
+    if (!FormatConEmuCheck(path.Get(), command.Get(), COMMAND_CHARS)) return nullptr;
+    if (Command(command.Get(), 0) != 0) return nullptr;
+
+    // The buffer is reused for the "ConEmuHWND" value. A value too long for
+    // it reads as empty: the buffer's content is then undefined.
+    LPWSTR value = path.Get();
+    wmemset(value, 0, MODULE_PATH_CHARS);
+    const DWORD length = GetEnvironmentVariableW(L"ConEmuHWND", value, ENVIRONMENT_CHARS);
+    if (length >= ENVIRONMENT_CHARS) value[0] = L'\0';
+    if (HWND named = ConEmuWindowFromText(value)) return named;
+    return FindFirstWindowOfClass(CONEMU_CLASS);
+}
+
+HWND FindWinTermWindowFor(HWND consoleWindow) {
+    wchar_t className[CLASS_CHARS];
+    ReadClass(consoleWindow, className, CLASS_CHARS);
+    if (!IsPseudoConsoleClass(className)) return nullptr;
+
+    HWND windows[CANDIDATE_SLOTS] = {};
+    DWORD processIds[CANDIDATE_SLOTS] = {};
+    WindowClassSearch search = {WINTERM_CLASS, CANDIDATE_SLOTS, 0, windows, processIds};
+    EnumWindows(CollectWindowsOfClass, reinterpret_cast<LPARAM>(&search));
+    if (search.Count < 1) return nullptr;
+    // The ancestor list is built only when a window has an owner to compare.
+    bool anyOwner = false;
+    for (UINT i = 0; i < search.Count; ++i) anyOwner = anyOwner || processIds[i] != 0;
+    if (!anyOwner || !HaveAncestorList()) return nullptr;
+    return FirstWindowOwnedBy(search, State.AncestorList, State.AncestorCount);
+}
+
+HWND FindWinTermWindow() { return FindWinTermWindowFor(GetConsoleWindow()); }

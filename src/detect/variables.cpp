@@ -1,17 +1,30 @@
 #include "detect/variables.h"
 
-#include <cwchar>
+#include "detect/hosts.h"
+#include "frame/plugin_state.h"
 
-// Placeholders until the variables land.
 namespace {
-int Zero(LPWSTR buffer) {
+int WriteValue(LPWSTR buffer, HWND window, bool upperCase) {
     if (!buffer) return 1;
-    wcscpy(buffer, L"0");
+    FormatWindowValue(buffer, window, upperCase);
     return 0;
 }
 }  // namespace
 
-extern "C" int __stdcall _conemu(LPWSTR buffer) { return Zero(buffer); }
-extern "C" int __stdcall _console2(LPWSTR buffer) { return Zero(buffer); }
-extern "C" int __stdcall _tcmdtab(LPWSTR buffer) { return Zero(buffer); }
-extern "C" int __stdcall _winterm(LPWSTR buffer) { return Zero(buffer); }
+void FormatWindowValue(LPWSTR buffer, HWND window, bool upperCase) {
+    if (!window) {
+        buffer[0] = L'0';
+        buffer[1] = L'\0';
+        return;
+    }
+    wsprintfW(buffer, upperCase ? L"0x%08X" : L"0x%08x", static_cast<UINT>(reinterpret_cast<UINT_PTR>(window)));
+}
+
+// %_CONEMU and %_TCMDTAB search afresh at each expansion and keep nothing;
+// %_CONSOLE2 and %_WINTERM show what the load and the watch timer found.
+extern "C" int __stdcall _conemu(LPWSTR buffer) { return buffer ? WriteValue(buffer, FindConEmuWindow(), false) : 1; }
+extern "C" int __stdcall _console2(LPWSTR buffer) { return WriteValue(buffer, State.Console2Window, false); }
+extern "C" int __stdcall _tcmdtab(LPWSTR buffer) {
+    return buffer ? WriteValue(buffer, FindTakeCommandWindow(), false) : 1;
+}
+extern "C" int __stdcall _winterm(LPWSTR buffer) { return WriteValue(buffer, State.WinTermWindow, true); }
