@@ -29,15 +29,17 @@ std::vector<HostVariable> HostVariables = {
 std::vector<PluginVariable> PluginVariables;
 
 bool FromPlugin(const std::wstring& name, std::wstring* value) {
-    for (const PluginVariable& variable : PluginVariables) {
-        if (!SameName(variable.name, name)) continue;
-        std::vector<wchar_t> buffer(PLUGIN_VARIABLE_CHARS, L'\0');
-        variable.function(buffer.data());
-        buffer.back() = L'\0';  // a value that filled the buffer ends here
-        *value = buffer.data();
-        return true;
-    }
-    return false;
+    HostVariableFunction function = nullptr;
+    for (const PluginVariable& variable : PluginVariables)
+        if (SameName(variable.name, name)) function = variable.function;
+    if (!function) return false;
+    // Called outside the loop: the plug-in may run host functions that
+    // change the variable lists (Command sets %?).
+    std::vector<wchar_t> buffer(PLUGIN_VARIABLE_CHARS, L'\0');
+    function(buffer.data());
+    buffer.back() = L'\0';  // a value that filled the buffer ends here
+    *value = buffer.data();
+    return true;
 }
 
 bool FromHost(const std::wstring& name, std::wstring* value) {
