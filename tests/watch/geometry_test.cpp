@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include "watch/geometry.h"
+
+namespace {
+
+RECT Rect(int left, int top, int right, int bottom) { return RECT{left, top, right, bottom}; }
+
+ScreenRect Screen(int left, int top, int right, int bottom) {
+    return ScreenRect{left, top, right - left, bottom - top, right, bottom};
+}
+
+// The primary monitor of the tests' desktop and a second one to its left,
+// as Windows reports such a pair: the primary at the origin, the other at
+// negative coordinates.
+const RECT PRIMARY_WORK = Rect(0, 0, 1920, 1040);
+const RECT LEFT_WORK = Rect(-1024, 0, 0, 768);
+
+TEST(HalfTowardZero, TruncatesBothWays) {
+    EXPECT_EQ(2, HalfTowardZero(5));
+    EXPECT_EQ(-2, HalfTowardZero(-5));
+    EXPECT_EQ(0, HalfTowardZero(-1));
+    EXPECT_EQ(-3, HalfTowardZero(-6));
+}
+
+struct CenterCase {
+    const char* name;
+    RECT frame;
+    int width, height;
+    POINT expected;
+};
+
+TEST(CenteredPosition, CentresWithoutClamping) {
+    const CenterCase cases[] = {
+        {"popup inside host", Rect(100, 100, 900, 700), 300, 200, {350, 300}},
+        {"odd leftover rounds toward the frame's start", Rect(0, 0, 101, 101), 100, 100, {0, 0}},
+        {"wider than host: negative offset halved toward zero", Rect(0, 0, 300, 200), 305, 100, {-2, 50}},
+        {"work area of a monitor left of the primary", LEFT_WORK, 200, 100, {-612, 334}},
+        {"one pixel larger on a negative monitor: no floor", LEFT_WORK, 1025, 769, {-1024, 0}},
+        {"far larger than the frame sticks out on both sides", Rect(0, 0, 1920, 1040), 2920, 1240, {-500, -100}},
+    };
+    for (const CenterCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        POINT at = CenteredPosition(c.frame, c.width, c.height);
+        EXPECT_EQ(c.expected.x, at.x);
+        EXPECT_EQ(c.expected.y, at.y);
+    }
+}
+
+struct OutsideCase {
+    const char* name;
+    RECT client;
+    ScreenRect screen;
+    bool outside;
+};
+
+TEST(ReachesOutside, TestsEachEdgeOfTheVirtualScreen) {
+    const ScreenRect one = Screen(0, 0, 1920, 1080);
+    const ScreenRect two = Screen(-1024, 0, 1280, 1024);  // a monitor left of the primary
+    const OutsideCase cases[] = {
+        {"fills the screen exactly", Rect(0, 0, 1920, 1080), one, false},
+        {"left edge one pixel out", Rect(-1, 10, 100, 100), one, true},
+        {"top edge one pixel out", Rect(10, -1, 100, 100), one, true},
+        {"right edge on the exclusive edge", Rect(1800, 10, 1920, 100), one, false},
+        {"right edge one pixel out", Rect(1800, 10, 1921, 100), one, true},
+        {"bottom edge one pixel out", Rect(10, 1000, 100, 1081), one, true},
+        {"wholly beyond the right edge", Rect(3000, 3000, 3300, 3200), one, true},
+        {"on the left monitor", Rect(-1024, 100, -800, 300), two, false},
+        {"past the left monitor", Rect(-1025, 100, -800, 300), two, true},
+        {"in the gap below the smaller left monitor", Rect(-900, 900, -700, 1000), two, false},
+    };
+    for (const OutsideCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.outside, ReachesOutside(c.client, c.screen));
+    }
+}
+
+struct BesideCase {
+    const char* name;
+    RECT host;
+    RECT work;
+    int width, height;
+    bool fits;
+    POINT expected;
+};
+
+TEST(BesidePosition, TriesAboveBelowLeftRightWithStrictEnds) {
+    const BesideCase cases[] = {
+        {"above does not fit, below left-aligned", Rect(100, 100, 900, 700), PRIMARY_WORK, 300, 200, true, {100, 700}},
+        {"above, left-aligned", Rect(100, 300, 900, 700), PRIMARY_WORK, 300, 200, true, {100, 100}},
+        {"above, touching the work area's top", Rect(100, 200, 900, 700), PRIMARY_WORK, 300, 200, true, {100, 0}},
+        {"above, right-aligned near the right edge",
+         Rect(1700, 300, 1900, 700),
+         PRIMARY_WORK,
+         300,
+         200,
+         true,
+         {1600, 100}},
+        // Ends are strict: an edge exactly on the work area's end does not fit.
+        {"left-aligned would end on the right edge", Rect(100, 300, 900, 700), PRIMARY_WORK, 1820, 200, false, {}},
+        {"left-aligned one pixel short of the right edge",
+         Rect(100, 300, 900, 700),
+         PRIMARY_WORK,
+         1819,
+         200,
+         true,
+         {100, 100}},
+        {"below would end on the bottom edge: right side",
+         Rect(100, 0, 900, 700),
+         PRIMARY_WORK,
+         300,
+         340,
+         true,
+         {900, 0}},
+        {"below one pixel short of the bottom edge", Rect(100, 0, 900, 700), PRIMARY_WORK, 300, 339, true, {100, 700}},
+        // Once a side fits, only its alignments count; left would have fitted.
+        {"above fits but neither alignment: nothing", Rect(1000, 500, 1920, 700), PRIMARY_WORK, 950, 200, false, {}},
+        {"left side, top-aligned", Rect(400, 0, 1920, 1040), PRIMARY_WORK, 300, 200, true, {100, 0}},
+        {"left side, bottom-aligned", Rect(400, 500, 1920, 1000), PRIMARY_WORK, 300, 600, true, {100, 400}},
+        {"right side would end on the right edge", Rect(0, 0, 1620, 1040), PRIMARY_WORK, 300, 200, false, {}},
+        {"right side one pixel short", Rect(0, 0, 1619, 1040), PRIMARY_WORK, 300, 200, true, {1619, 0}},
+        {"host fills the work area", PRIMARY_WORK, PRIMARY_WORK, 300, 200, false, {}},
+        {"host on the left monitor, its own work area",
+         Rect(-900, 300, -300, 600),
+         LEFT_WORK,
+         200,
+         100,
+         true,
+         {-900, 200}},
+        {"host at the left monitor's right edge: right-aligned",
+         Rect(-500, 300, -1, 600),
+         LEFT_WORK,
+         600,
+         100,
+         true,
+         {-601, 200}},
+        {"no room around a host on a small monitor", Rect(-1024, 0, 0, 768), LEFT_WORK, 200, 100, false, {}},
+    };
+    for (const BesideCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        POINT at = {-99999, -99999};
+        ASSERT_EQ(c.fits, BesidePosition(c.host, c.work, c.width, c.height, &at));
+        if (!c.fits) continue;
+        EXPECT_EQ(c.expected.x, at.x);
+        EXPECT_EQ(c.expected.y, at.y);
+        // Wherever it goes, the popup lies inside the work area and against the host.
+        EXPECT_GE(at.x, c.work.left);
+        EXPECT_GE(at.y, c.work.top);
+        EXPECT_LT(at.x + c.width, c.work.right);
+        EXPECT_LT(at.y + c.height, c.work.bottom);
+        EXPECT_TRUE(at.y + c.height == c.host.top || at.y == c.host.bottom || at.x + c.width == c.host.left ||
+                    at.x == c.host.right);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// Placement over a host window with real windows on the one-monitor desktop
+// of the test display; the arithmetic itself is covered by geometry_test.
+#include <gtest/gtest.h>
+
+#include "frame/plugin_state.h"
+#include "test_windows.h"
+#include "watch/geometry.h"
+#include "watch/popups.h"
+#include "watch/timer.h"
+
+namespace {
+
+RECT PrimaryWorkArea() {
+    MONITORINFO info = {};
+    info.cbSize = sizeof info;
+    GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &info);
+    return info.rcWork;
+}
+
+POINT CentredIn(const RECT& frame, HWND popup) {
+    RECT rect = WindowRectOf(popup);
+    return CenteredPosition(frame, RectWidth(rect), RectHeight(rect));
+}
+
+void ExpectAt(POINT expected, HWND window) {
+    POINT at = TopLeftOf(window);
+    EXPECT_EQ(expected.x, at.x);
+    EXPECT_EQ(expected.y, at.y);
+}
+
+class PlacementTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ResetPluginState();
+        RefreshVirtualScreen();
+    }
+    void TearDown() override { ResetPluginState(); }
+};
+
+TEST_F(PlacementTest, CentresOverAVisibleHostWindow) {
+    ScopedWindow host(MakeWindow(L"Static", 0, 100, 300, 400));
+    ScopedWindow popup(MakeDialog(3000, 3000, 305, 200));
+    EXPECT_EQ(0, CenterOnHostWindow(popup, host));
+    ExpectAt(POINT{-2, 200}, popup);  // wider than the host: halved toward zero
+    EXPECT_EQ(305, RectWidth(WindowRectOf(popup)));
+}
+
+TEST_F(PlacementTest, UnusableHostCentresOnThePopupsWorkArea) {
+    const struct {
+        const char* name;
+        int x, y;
+        bool visible;
+        bool null;
+    } cases[] = {
+        {"no host window", 0, 0, true, true},
+        {"hidden host window", 100, 100, false, false},
+        {"host client area left of the screen", -50, 100, true, false},
+        {"host client area below the screen", 100, 1000, true, false},
+    };
+    const RECT work = PrimaryWorkArea();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedWindow host(c.null ? nullptr : MakeWindow(L"Static", c.x, c.y, 400, 300, c.visible));
+        ScopedWindow popup(MakeDialog(3000, 3000));
+        EXPECT_EQ(0, CenterOnHostWindow(popup, host));
+        ExpectAt(CentredIn(work, popup), popup);
+    }
+}
+
+TEST_F(PlacementTest, OffVirtualScreenLooksAtTheClientArea) {
+    // A title bar above the screen with the client area inside: not off.
+    ScopedWindow titleOut(MakeDialog(100, -10));
+    WINDOWINFO info = {};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetWindowInfo(titleOut, &info));
+    ASSERT_LT(info.rcWindow.top, 0);
+    ASSERT_GE(info.rcClient.top, 0);
+    EXPECT_FALSE(IsOffVirtualScreen(titleOut));
+
+    ScopedWindow clientOut(MakeDialog(100, -10 - info.rcClient.top - 1));
+    EXPECT_TRUE(IsOffVirtualScreen(clientOut));
+
+    // A window that cannot be read counts as inside.
+    HWND gone = MakeDialog(-500, -500);
+    DestroyWindow(gone);
+    EXPECT_FALSE(IsOffVirtualScreen(gone));
+}
+
+TEST_F(PlacementTest, BesideTheHostWindowOrNothing) {
+    ScopedWindow popup(MakeDialog(3000, 3000, 300, 200));
+    const POINT away = TopLeftOf(popup);
+
+    EXPECT_EQ(-1, PlaceBesideHostWindow(nullptr, popup));
+    ScopedWindow host(MakeWindow(L"Static", 100, 100, 800, 600));
+    EXPECT_EQ(-1, PlaceBesideHostWindow(host, nullptr));
+
+    ShowWindow(host, SW_HIDE);
+    EXPECT_EQ(1, PlaceBesideHostWindow(host, popup));
+    ShowWindow(host, SW_SHOWNOACTIVATE);
+
+    ScopedWindow nowhere(MakeWindow(L"Static", 5000, 5000, 400, 300));
+    EXPECT_EQ(1, PlaceBesideHostWindow(nowhere, popup));
+
+    const RECT work = PrimaryWorkArea();
+    ScopedWindow filling(MakeWindow(L"Static", work.left, work.top, RectWidth(work), RectHeight(work)));
+    EXPECT_EQ(1, PlaceBesideHostWindow(filling, popup));
+    ExpectAt(away, popup);
+
+    EXPECT_EQ(0, PlaceBesideHostWindow(host, popup));
+    ExpectAt(POINT{100, 700}, popup);  // below, left edges aligned
+    EXPECT_EQ(300, RectWidth(WindowRectOf(popup)));
+    EXPECT_EQ(200, RectHeight(WindowRectOf(popup)));
+}
+
+}  // namespace

@@ -1,0 +1,255 @@
+// The tick driven by hand over State set by the test, with real windows:
+// the flag changes over consecutive ticks, the restoration, the refresh
+// count and the host fields that the tick rewrites.
+#include <gtest/gtest.h>
+
+#include "frame/plugin_state.h"
+#include "support/pump.h"
+#include "test_windows.h"
+#include "watch/timer.h"
+
+namespace {
+
+void Tick() { WatchTimerProc(nullptr, WM_TIMER, 0, 0); }
+
+bool Recorded(HWND window) {
+    for (HWND slot : State.PopupList)
+        if (slot == window) return true;
+    return false;
+}
+
+class TickTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ResetPluginState();
+        State.MainThreadId = GetCurrentThreadId();
+        RefreshVirtualScreen();
+        State.ScreenRefreshTicks = 24;
+        State.Options.AlwaysCenter = 0;
+    }
+    void TearDown() override { ResetPluginState(); }
+
+    // A popup handled by one tick, then a bystander window of the test given
+    // the foreground and the popup destroyed: what a restoration must undo.
+    void CloseHandledPopup() {
+        HWND popup = MakeDialog(200, 200);
+        Tick();
+        ASSERT_TRUE(Recorded(popup));
+        ASSERT_TRUE(SetForegroundWindow(bystander_));
+        DestroyWindow(popup);
+    }
+
+    ScopedWindow host_{MakeWindow(L"Static", 100, 100, 800, 600)};
+    ScopedWindow bystander_{MakeWindow(L"Static", 1000, 100, 300, 300)};
+};
+
+TEST_F(TickTest, RestorationFollowsOnTheTickAfterTheClose) {
+    const struct {
+        const char* name;
+        int restoreFocus;
+        bool console2;  // the host is a Console2 window, else the bare console window
+        bool restored;
+    } cases[] = {
+        {"never", 0, true, false},
+        {"always, bare console", 1, false, true},
+        {"Console2 and Windows Terminal only, Console2", 2, true, true},
+        {"Console2 and Windows Terminal only, bare console", 2, false, false},
+        {"another value acts as always", 7, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        (c.console2 ? State.Console2Window : State.ConsoleWindow) = host_;
+        State.ConsoleVisible = IsWindowVisible(State.ConsoleWindow);
+        State.Options.RestoreFocus = c.restoreFocus;
+        CloseHandledPopup();
+
+        Tick();  // purges the closed popup
+        EXPECT_EQ(c.restored ? 1 : 0, State.FocusPending);
+        EXPECT_EQ(bystander_.Get(), GetForegroundWindow());
+
+        Tick();
+        EXPECT_EQ(0, State.FocusPending);
+        EXPECT_EQ(c.restored ? host_.Get() : bystander_.Get(), GetForegroundWindow());
+    }
+}
+
+TEST_F(TickTest, NewPopupInTheSameTickCancelsTheRestoration) {
+    State.ConsoleWindow = host_;
+    State.Options.RestoreFocus = 1;
+    CloseHandledPopup();
+    ScopedWindow next(MakeDialog(300, 300));
+
+    Tick();
+    EXPECT_TRUE(Recorded(next));
+    EXPECT_EQ(0, State.FocusPending);
+    EXPECT_EQ(next.Get(), GetForegroundWindow());
+
+    Tick();
+    EXPECT_EQ(next.Get(), GetForegroundWindow());
+}
+
+TEST_F(TickTest, TwoClosedPopupsOneRestorationAndHiddenPopupKeepsItsSlot) {
+    State.ConsoleWindow = host_;
+    State.Options.RestoreFocus = 1;
+    HWND first = MakeDialog(200, 200);
+    HWND second = MakeDialog(250, 250);
+    ScopedWindow hidden(MakeDialog(300, 300));
+    Tick();
+    ASSERT_TRUE(Recorded(first) && Recorded(second) && Recorded(hidden));
+
+    ShowWindow(hidden, SW_HIDE);
+    Tick();
+    EXPECT_TRUE(Recorded(hidden));
+    EXPECT_EQ(0, State.FocusPending);
+
+    DestroyWindow(first);
+    DestroyWindow(second);
+    ASSERT_TRUE(SetForegroundWindow(bystander_));
+    Tick();
+    EXPECT_EQ(1, State.FocusPending);
+    EXPECT_FALSE(Recorded(first) || Recorded(second));
+    Tick();
+    EXPECT_EQ(host_.Get(), GetForegroundWindow());
+    EXPECT_EQ(0, State.FocusPending);
+}
+
+TEST_F(TickTest, RestoringTickDoesNothingElseAndIsNotCounted) {
+    State.ConsoleWindow = host_;
+    State.FocusPending = 1;
+    State.ScreenRefreshTicks = 3;
+    State.ScreenRefreshCounter = 2;  // the next counted tick refreshes
+    const ScreenRect stale = {1, 2, 3, 4, 5, 6};
+    State.VirtualScreen = stale;
+    ScopedWindow popup(MakeDialog(200, 200));
+
+    Tick();
+    EXPECT_EQ(host_.Get(), GetForegroundWindow());
+    EXPECT_FALSE(Recorded(popup));
+    EXPECT_EQ(2, State.ScreenRefreshCounter);
+    EXPECT_EQ(5, State.VirtualScreen.Right);
+
+    Tick();  // counted: the refresh comes now, and the popup is handled
+    EXPECT_TRUE(Recorded(popup));
+    EXPECT_EQ(0, State.ScreenRefreshCounter);
+    EXPECT_EQ(GetSystemMetrics(SM_CXVIRTUALSCREEN), State.VirtualScreen.Width);
+    EXPECT_EQ(GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN), State.VirtualScreen.Right);
+
+    State.VirtualScreen = stale;
+    Tick();
+    Tick();
+    EXPECT_EQ(2, State.ScreenRefreshCounter);
+    EXPECT_EQ(5, State.VirtualScreen.Right);
+    Tick();
+    EXPECT_EQ(0, State.ScreenRefreshCounter);
+    EXPECT_EQ(GetSystemMetrics(SM_CXVIRTUALSCREEN), State.VirtualScreen.Width);
+}
+
+TEST_F(TickTest, PendingRestorationWithTheHostInFrontMakesNoCall) {
+    State.ConsoleWindow = host_;
+    ASSERT_TRUE(SetForegroundWindow(host_));
+    // A window of the test above the host in Z order: a raise of the host
+    // would bring the host above it.
+    SetWindowPos(bystander_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ASSERT_EQ(host_.Get(), GetForegroundWindow());
+    ASSERT_EQ(bystander_.Get(), GetWindow(host_, GW_HWNDPREV));
+    State.FocusPending = 1;
+
+    Tick();
+    EXPECT_EQ(0, State.FocusPending);
+    EXPECT_EQ(bystander_.Get(), GetWindow(host_, GW_HWNDPREV));
+}
+
+TEST_F(TickTest, NoHostWindowClearsTheRestorationAllTheSame) {
+    State.FocusPending = 1;
+    ASSERT_TRUE(SetForegroundWindow(bystander_));
+    Tick();
+    EXPECT_EQ(0, State.FocusPending);
+    EXPECT_EQ(bystander_.Get(), GetForegroundWindow());
+}
+
+TEST_F(TickTest, ConsoleVisibilityChangeSearchesTakeCommandAndConEmuAgain) {
+    // Stale handles show whether the searches ran: nothing of the kind
+    // exists on the test desktop, so a search gives null.
+    HWND stale = bystander_;
+    State.ConsoleWindow = host_;
+    State.ConsoleVisible = 1;
+    State.TakeCommandWindow = stale;
+    State.ConEmuWindow = stale;
+
+    Tick();  // visibility unchanged
+    EXPECT_EQ(stale, State.TakeCommandWindow);
+
+    ShowWindow(host_, SW_HIDE);
+    Tick();
+    EXPECT_EQ(0, State.ConsoleVisible);
+    EXPECT_EQ(nullptr, State.TakeCommandWindow);
+    EXPECT_EQ(nullptr, State.ConEmuWindow);
+
+    // With a Console2 host a change re-detects nothing.
+    State.Console2Window = bystander_;
+    State.TakeCommandWindow = stale;
+    ShowWindow(host_, SW_SHOWNOACTIVATE);
+    Tick();
+    EXPECT_EQ(1, State.ConsoleVisible);
+    EXPECT_EQ(stale, State.TakeCommandWindow);
+}
+
+TEST_F(TickTest, VanishedWindowsTerminalIsForgottenForGood) {
+    State.WinTermWindow = host_;  // this console is no pseudo console: the search finds nothing
+    Tick();
+    EXPECT_EQ(nullptr, State.WinTermWindow);
+}
+
+// The console window needs a console of the test's own; wine started from a
+// shell has none, so the test makes one.
+class ConsoleAlignTest : public TickTest {
+protected:
+    void SetUp() override {
+        TickTest::SetUp();
+        FreeConsole();
+        if (!AllocConsole() || !GetConsoleWindow()) GTEST_SKIP() << "no console window can be made here";
+        console_ = GetConsoleWindow();
+    }
+    HWND console_ = nullptr;
+};
+
+TEST_F(ConsoleAlignTest, ConsoleTakesTheHostRectangleAndHides) {
+    SetWindowPos(host_, nullptr, 160, 120, 700, 500, SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_TRUE(IsWindowVisible(console_));
+
+    EXPECT_EQ(1, AlignConsoleWindow(host_));
+    EXPECT_FALSE(IsWindowVisible(console_));
+    EXPECT_EQ(160, WindowRectOf(console_).left);
+    EXPECT_EQ(120, WindowRectOf(console_).top);
+    EXPECT_FALSE(AlignConsoleWindow(nullptr));
+
+    // With the rectangles equal nothing is called: the console stays shown.
+    RECT consoleRect = WindowRectOf(console_);
+    SetWindowPos(host_, nullptr, consoleRect.left, consoleRect.top, consoleRect.right - consoleRect.left,
+                 consoleRect.bottom - consoleRect.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    ShowWindow(console_, SW_SHOWNOACTIVATE);
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(console_) != 0; }, 2000));
+    EXPECT_EQ(0, AlignConsoleWindow(host_));
+    EXPECT_TRUE(IsWindowVisible(console_));
+}
+
+TEST_F(ConsoleAlignTest, EveryTickAlignsWithTheConsole2Window) {
+    State.ConsoleWindow = console_;
+    State.ConsoleVisible = 1;
+    State.Console2Window = host_;
+    SetWindowPos(host_, nullptr, 220, 140, 700, 500, SWP_NOZORDER | SWP_NOACTIVATE);
+
+    Tick();
+    EXPECT_FALSE(IsWindowVisible(console_));
+    EXPECT_EQ(220, WindowRectOf(console_).left);
+    Tick();  // sees the hidden console; with Console2 nothing else follows
+    EXPECT_EQ(0, State.ConsoleVisible);
+
+    SetWindowPos(host_, nullptr, 260, 180, 700, 500, SWP_NOZORDER | SWP_NOACTIVATE);
+    Tick();
+    EXPECT_EQ(260, WindowRectOf(console_).left);
+    EXPECT_EQ(180, WindowRectOf(console_).top);
+}
+
+}  // namespace

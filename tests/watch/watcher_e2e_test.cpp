@@ -1,0 +1,261 @@
+// The real plug-in loaded the way the host loads it, its timer ticking on
+// this thread while the test pumps messages: popups of this thread are
+// recognised, raised and placed, and the focus goes back after they close.
+//
+// Started by CTest, the test process has no console window, so the host
+// window is null unless a test makes a console of its own.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "support/plugin_module.h"
+#include "support/pump.h"
+#include "test_windows.h"
+
+namespace {
+
+constexpr int TIMER_MS = 20;
+// Long enough for ten ticks; waits for something that must happen use
+// PumpUntil with WAIT_MS instead.
+constexpr DWORD QUIET_MS = 10 * TIMER_MS + 100;
+constexpr DWORD WAIT_MS = 3000;
+constexpr int AWAY = 3000;  // far off the one 1920x1080 monitor of the test display
+
+RECT PrimaryWorkArea() {
+    MONITORINFO info = {};
+    info.cbSize = sizeof info;
+    GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &info);
+    return info.rcWork;
+}
+
+// Where centring puts window over frame: half the leftover, toward zero.
+POINT CentreOver(const RECT& frame, HWND window) {
+    RECT rect = WindowRectOf(window);
+    return POINT{frame.left + ((frame.right - frame.left) - (rect.right - rect.left)) / 2,
+                 frame.top + ((frame.bottom - frame.top) - (rect.bottom - rect.top)) / 2};
+}
+
+bool IsAt(HWND window, POINT at) {
+    POINT now = TopLeftOf(window);
+    return now.x == at.x && now.y == at.y;
+}
+
+bool BecomesAt(HWND window, POINT at) {
+    return PumpUntil([&] { return IsAt(window, at); }, WAIT_MS);
+}
+
+::testing::AssertionResult StaysAt(HWND window, POINT at) {
+    if (IsAt(window, at)) return ::testing::AssertionSuccess();
+    POINT now = TopLeftOf(window);
+    return ::testing::AssertionFailure() << "moved to " << now.x << "," << now.y << " from " << at.x << "," << at.y;
+}
+
+class Watcher : public testing::Test {
+protected:
+    void TearDown() override { plugin_.reset(); }
+
+    // Loads the plug-in afresh with the two placement options.
+    void Load(const wchar_t* alwaysCenter, const wchar_t* restoreFocus = L"2") {
+        plugin_.reset();
+        wchar_t timer[16];
+        wsprintfW(timer, L"%d", TIMER_MS);
+        SetEnvironmentVariableW(L"Skylatch_Timer", timer);
+        SetEnvironmentVariableW(L"Skylatch_Console2_Only", L"0");
+        SetEnvironmentVariableW(L"Skylatch_Always_Center", alwaysCenter);
+        SetEnvironmentVariableW(L"Skylatch_Restore_Focus", restoreFocus);
+        SetEnvironmentVariableW(L"noloadmsg", L"1");
+        plugin_.reset(new PluginModule);
+        ASSERT_TRUE(plugin_->Loaded());
+        ASSERT_EQ(0, plugin_->Initialize());
+    }
+
+    // Gives this process a console window of its own, which then is the host
+    // window the plug-in records at load.
+    void MakeConsole(int x, int y) {
+        FreeConsole();
+        if (!AllocConsole() || !GetConsoleWindow()) GTEST_SKIP() << "no console window can be made here";
+        console_ = GetConsoleWindow();
+        SetWindowPos(console_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(console_) && IsAt(console_, POINT{x, y}); }, WAIT_MS));
+    }
+
+    // A popup made off-screen and waited for until the watcher has handled
+    // it: every window of this thread visible at that time has been
+    // through one enumeration.
+    HWND HandledSentinel() {
+        HWND sentinel = MakeDialog(AWAY, AWAY, 120, 80);
+        EXPECT_TRUE(PumpUntil([&] { return !IsAt(sentinel, POINT{AWAY, AWAY}); }, WAIT_MS));
+        return sentinel;
+    }
+
+    std::unique_ptr<PluginModule> plugin_;
+    ScopedWindow bystander_{MakeWindow(L"Static", 1500, 50, 300, 200)};
+    HWND console_ = nullptr;
+};
+
+TEST_F(Watcher, EachPopupClassIsRaisedAndCentredOnce) {
+    ScopedWindowClass listBox(L"TakeCommandListBox");
+    ASSERT_TRUE(listBox.Registered());
+    Load(L"1");
+    for (const wchar_t* className : {L"#32770", L"TakeCommandListBox"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(className)));
+        ASSERT_TRUE(SetForegroundWindow(bystander_));
+        ScopedWindow popup(MakeWindow(className, AWAY, AWAY, 300, 200));
+
+        // No host window: centred in the work area of the popup's monitor,
+        // which for a popup on no monitor is the primary one.
+        ASSERT_TRUE(BecomesAt(popup, CentreOver(PrimaryWorkArea(), popup)));
+        EXPECT_EQ(popup.Get(), GetForegroundWindow());
+
+        // The user moves it away and works elsewhere: it is left alone.
+        const POINT moved = {AWAY - 500, AWAY - 500};
+        MoveWindow(popup, moved.x, moved.y, 300, 200, TRUE);
+        ScopedWindow sentinel(HandledSentinel());
+        ASSERT_TRUE(SetForegroundWindow(bystander_));
+        PumpFor(QUIET_MS);
+        EXPECT_TRUE(StaysAt(popup, moved));
+        EXPECT_EQ(bystander_.Get(), GetForegroundWindow());
+    }
+}
+
+TEST_F(Watcher, HiddenWindowsAndOtherClassesArePassedOver) {
+    ScopedWindowClass lowerCase(L"takecommandlistbox");
+    ASSERT_TRUE(lowerCase.Registered());
+    Load(L"1");
+    const POINT away = {AWAY, AWAY};
+    ScopedWindow hidden(MakeDialog(away.x, away.y, 300, 200, false));
+    ScopedWindow otherCase(MakeWindow(L"takecommandlistbox", away.x, away.y, 300, 200));
+    ScopedWindow otherClass(MakeWindow(L"Static", away.x, away.y, 300, 200));
+    ScopedWindow sentinel(HandledSentinel());
+    PumpFor(QUIET_MS);
+    EXPECT_TRUE(StaysAt(hidden, away));
+    EXPECT_TRUE(StaysAt(otherCase, away));
+    EXPECT_TRUE(StaysAt(otherClass, away));
+
+    // Shown, the dialog is handled on the next tick.
+    ShowWindow(hidden, SW_SHOWNOACTIVATE);
+    EXPECT_TRUE(BecomesAt(hidden, CentreOver(PrimaryWorkArea(), hidden)));
+    EXPECT_EQ(hidden.Get(), GetForegroundWindow());
+}
+
+TEST_F(Watcher, AsNeededMovesOnlyPopupsReachingOffScreen) {
+    for (const wchar_t* mode : {L"0", L"-1"}) {  // any value but 1 and 2 acts as 0
+        SCOPED_TRACE(testing::PrintToString(std::wstring(mode)));
+        Load(mode);
+        ASSERT_TRUE(SetForegroundWindow(bystander_));
+        const POINT inside = {200, 200};
+        ScopedWindow seen(MakeDialog(inside.x, inside.y));
+        ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == seen.Get(); }, WAIT_MS));
+        // Only the title bar above the screen, the client area inside.
+        const POINT titleOut = {600, -10};
+        ScopedWindow edge(MakeDialog(titleOut.x, titleOut.y));
+        ScopedWindow off(MakeDialog(-150, 400));
+        EXPECT_TRUE(BecomesAt(off, CentreOver(PrimaryWorkArea(), off)));
+        EXPECT_TRUE(StaysAt(seen, inside));
+        EXPECT_TRUE(StaysAt(edge, titleOut));
+    }
+}
+
+TEST_F(Watcher, AlwaysCentreMovesEveryNewPopup) {
+    Load(L"1");
+    ScopedWindow inside(MakeDialog(200, 200));
+    EXPECT_TRUE(BecomesAt(inside, CentreOver(PrimaryWorkArea(), inside)));
+}
+
+TEST_F(Watcher, BesideWithoutHostWindowCentresOnlyWhenNeeded) {
+    Load(L"2");
+    const POINT at = {200, 200};
+    ScopedWindow inside(MakeDialog(at.x, at.y));
+    ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == inside.Get(); }, WAIT_MS));
+    ScopedWindow off(MakeDialog(AWAY, AWAY));
+    EXPECT_TRUE(BecomesAt(off, CentreOver(PrimaryWorkArea(), off)));
+    EXPECT_TRUE(StaysAt(inside, at));
+}
+
+TEST_F(Watcher, ConsoleWindowIsTheHostForCentringAndBeside) {
+    MakeConsole(100, 100);
+    const RECT host = WindowRectOf(console_);
+
+    Load(L"1");
+    {
+        ScopedWindow centred(MakeDialog(AWAY, AWAY));
+        EXPECT_TRUE(BecomesAt(centred, CentreOver(host, centred)));
+    }
+
+    Load(L"2");
+    // Above the console there is no room; below it, left edges aligned.
+    ScopedWindow beside(MakeDialog(AWAY, AWAY, 300, 200));
+    EXPECT_TRUE(BecomesAt(beside, POINT{host.left, host.bottom}));
+    EXPECT_EQ(beside.Get(), GetForegroundWindow());
+}
+
+TEST_F(Watcher, ThirtyThirdPopupIsPlacedOnEveryTickUntilASlotFrees) {
+    Load(L"1");
+    const POINT centre = CentreOver(PrimaryWorkArea(), bystander_);  // all popups share the size
+    std::vector<std::unique_ptr<ScopedWindow>> recorded;
+    for (int i = 0; i < 32; ++i) recorded.emplace_back(new ScopedWindow(MakeDialog(AWAY, AWAY)));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            for (auto& popup : recorded)
+                if (!IsAt(*popup, centre)) return false;
+            return true;
+        },
+        WAIT_MS));
+    for (auto& popup : recorded) MoveWindow(*popup, AWAY, AWAY, 300, 200, TRUE);
+
+    ScopedWindow extra(MakeDialog(AWAY, AWAY));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(BecomesAt(extra, centre));
+        MoveWindow(extra, AWAY, AWAY, 300, 200, TRUE);
+    }
+    for (auto& popup : recorded) EXPECT_TRUE(StaysAt(*popup, POINT{AWAY, AWAY}));
+
+    // A closed popup frees a slot: the extra one is recorded and then left alone.
+    recorded.back().reset();
+    ASSERT_TRUE(BecomesAt(extra, centre));
+    MoveWindow(extra, AWAY, AWAY, 300, 200, TRUE);
+    ScopedWindow sentinel(HandledSentinel());
+    PumpFor(QUIET_MS);
+    EXPECT_TRUE(StaysAt(extra, POINT{AWAY, AWAY}));
+}
+
+TEST_F(Watcher, ClosedPopupGivesTheFocusBackToTheHostWindow) {
+    MakeConsole(100, 100);
+    const struct {
+        const wchar_t* restoreFocus;
+        bool restored;
+    } cases[] = {
+        {L"1", true}, {L"0", false}, {L"2", false},  // only for Console2 and Windows Terminal, neither of which is here
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.restoreFocus)));
+        Load(L"1", c.restoreFocus);
+        HWND popup = MakeDialog(AWAY, AWAY);
+        ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == popup; }, WAIT_MS));
+        ASSERT_TRUE(SetForegroundWindow(bystander_));
+        DestroyWindow(popup);
+        if (c.restored) {
+            EXPECT_TRUE(PumpUntil([&] { return GetForegroundWindow() == console_; }, WAIT_MS));
+        } else {
+            PumpFor(QUIET_MS);
+            EXPECT_EQ(bystander_.Get(), GetForegroundWindow());
+        }
+    }
+}
+
+TEST_F(Watcher, NewPopupInTheSameTickKeepsTheFocus) {
+    MakeConsole(100, 100);
+    Load(L"1", L"1");
+    HWND closing = MakeDialog(AWAY, AWAY);
+    ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == closing; }, WAIT_MS));
+    // No message is dispatched between the two calls, so no tick runs.
+    DestroyWindow(closing);
+    ScopedWindow next(MakeDialog(AWAY, AWAY));
+    ASSERT_TRUE(BecomesAt(next, CentreOver(WindowRectOf(console_), next)));
+    PumpFor(QUIET_MS);
+    EXPECT_EQ(next.Get(), GetForegroundWindow());
+}
+
+}  // namespace
