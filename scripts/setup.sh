@@ -17,6 +17,10 @@ command -v ctest >/dev/null 2>&1 || need+=(cmake)
 for lib in libxinerama1 libxrandr2 libxrender1 libxcursor1 libxi6 libxcomposite1 libxfixes3; do
   dpkg -s "$lib:i386" >/dev/null 2>&1 || need+=("$lib:i386")
 done
+# Xorg with the dummy video driver gives the multi-monitor tests two screens
+# side by side, which Xvfb cannot place.
+dpkg -s xserver-xorg-core >/dev/null 2>&1 || need+=(xserver-xorg-core)
+dpkg -s xserver-xorg-video-dummy >/dev/null 2>&1 || need+=(xserver-xorg-video-dummy)
 # Screenshots of the demo run.
 command -v xwd >/dev/null 2>&1 || need+=(x11-apps)
 command -v convert >/dev/null 2>&1 && convert -version 2>/dev/null | grep -q ImageMagick || need+=(imagemagick)

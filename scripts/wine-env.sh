@@ -2,6 +2,9 @@
 # wineserver kept alive until the caller exits.
 #   WINE_ENV_DIR  where the prefix lives (default: build/wine)
 #   XVFB_SCREENS  Xvfb's screen arguments (default: one 1920x1080 screen)
+#   XORG_CONFIG   an Xorg configuration to run instead of Xvfb, for monitor
+#                 layouts that Xvfb cannot make (it puts every screen at the
+#                 origin); tests/watch/dual-monitor.xorg.conf is one
 
 WINE_ENV_DIR=${WINE_ENV_DIR:-"$PWD/build/wine"}
 export WINEPREFIX="$WINE_ENV_DIR/prefix"
@@ -23,9 +26,14 @@ wine_env_start() {
 
   # Xvfb picks a free display number and tells it through the pipe.
   local display_file="$WINE_ENV_DIR/display"
-  # shellcheck disable=SC2086
-  Xvfb -displayfd 3 -nolisten tcp ${XVFB_SCREENS:--screen 0 1920x1080x24} \
-    3>"$display_file" >"$WINE_ENV_DIR/xvfb.log" 2>&1 &
+  if [ -n "${XORG_CONFIG:-}" ]; then
+    Xorg -displayfd 3 -config "$XORG_CONFIG" -noreset -nolisten tcp -logfile "$WINE_ENV_DIR/xorg.log" \
+      3>"$display_file" >"$WINE_ENV_DIR/xvfb.log" 2>&1 &
+  else
+    # shellcheck disable=SC2086
+    Xvfb -displayfd 3 -nolisten tcp ${XVFB_SCREENS:--screen 0 1920x1080x24} \
+      3>"$display_file" >"$WINE_ENV_DIR/xvfb.log" 2>&1 &
+  fi
   XVFB_PID=$!
   trap wine_env_stop EXIT
   local waited=0

@@ -1,0 +1,115 @@
+// The real plug-in on a desktop of two monitors side by side: the primary at
+// (0,0)-(1280,1024) and a smaller one at (-1024,0)-(0,768), so that the
+// virtual screen has negative coordinates and a strip below the left
+// monitor that is on no monitor. run_dual_monitor.sh provides the display.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "support/plugin_module.h"
+#include "support/pump.h"
+#include "test_windows.h"
+
+namespace {
+
+constexpr DWORD WAIT_MS = 3000;
+constexpr DWORD QUIET_MS = 300;
+const RECT PRIMARY = {0, 0, 1280, 1024};
+const RECT LEFT = {-1024, 0, 0, 768};
+
+bool IsAt(HWND window, POINT at) {
+    POINT now = TopLeftOf(window);
+    return now.x == at.x && now.y == at.y;
+}
+
+bool BecomesAt(HWND window, POINT at) {
+    return PumpUntil([&] { return IsAt(window, at); }, WAIT_MS);
+}
+
+POINT CentreOver(const RECT& frame, int width, int height) {
+    return POINT{frame.left + ((frame.right - frame.left) - width) / 2,
+                 frame.top + ((frame.bottom - frame.top) - height) / 2};
+}
+
+RECT WorkAreaAt(POINT point) {
+    MONITORINFO info = {};
+    info.cbSize = sizeof info;
+    GetMonitorInfoW(MonitorFromPoint(point, MONITOR_DEFAULTTONULL), &info);
+    return info.rcWork;
+}
+
+bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+class TwoMonitors : public testing::Test {
+protected:
+    void SetUp() override {
+        const bool meant = GetEnvironmentVariableW(L"SKYLATCH_DUAL_MONITOR", nullptr, 0) != 0;
+        const bool there = GetSystemMetrics(SM_CMONITORS) == 2 && SameRect(WorkAreaAt(POINT{0, 0}), PRIMARY) &&
+                           SameRect(WorkAreaAt(POINT{-1, 0}), LEFT);
+        if (!there) {
+            if (meant) FAIL() << "the display does not have the two-monitor layout";
+            GTEST_SKIP() << "needs the two-monitor display of run_dual_monitor.sh";
+        }
+    }
+    void TearDown() override { plugin_.reset(); }
+
+    void Load(const wchar_t* alwaysCenter) {
+        plugin_.reset();
+        SetEnvironmentVariableW(L"Skylatch_Timer", L"20");
+        SetEnvironmentVariableW(L"Skylatch_Console2_Only", L"0");
+        SetEnvironmentVariableW(L"Skylatch_Always_Center", alwaysCenter);
+        SetEnvironmentVariableW(L"noloadmsg", L"1");
+        plugin_.reset(new PluginModule);
+        ASSERT_TRUE(plugin_->Loaded());
+        ASSERT_EQ(0, plugin_->Initialize());
+    }
+
+    std::unique_ptr<PluginModule> plugin_;
+};
+
+TEST_F(TwoMonitors, CentringWithoutHostUsesThePopupsOwnMonitor) {
+    Load(L"1");
+    // Mostly on the left monitor: its work area, at negative coordinates.
+    ScopedWindow left(MakeDialog(-1100, 100, 300, 200));
+    EXPECT_TRUE(BecomesAt(left, CentreOver(LEFT, 300, 200)));
+    // In the strip below the left monitor, on no monitor: the primary's.
+    ScopedWindow nowhere(MakeDialog(-900, 850, 300, 100));
+    ASSERT_EQ(nullptr, MonitorFromWindow(nowhere, MONITOR_DEFAULTTONULL));
+    EXPECT_TRUE(BecomesAt(nowhere, CentreOver(PRIMARY, 300, 100)));
+    ScopedWindow primary(MakeDialog(1000, 900, 300, 200));
+    EXPECT_TRUE(BecomesAt(primary, CentreOver(PRIMARY, 300, 200)));
+}
+
+TEST_F(TwoMonitors, AsNeededTestsTheWholeVirtualScreen) {
+    Load(L"0");
+    // Inside the virtual screen, also where no monitor is: left alone.
+    const POINT onLeft = {-1000, 100};
+    const POINT inStrip = {-900, 850};
+    ScopedWindow left(MakeDialog(onLeft.x, onLeft.y, 300, 200));
+    ScopedWindow strip(MakeDialog(inStrip.x, inStrip.y, 300, 100));
+    // Past the left monitor's left edge: centred on that monitor.
+    ScopedWindow past(MakeDialog(-1100, 100, 300, 200));
+    EXPECT_TRUE(BecomesAt(past, CentreOver(LEFT, 300, 200)));
+    PumpFor(QUIET_MS);
+    EXPECT_TRUE(IsAt(left, onLeft));
+    EXPECT_TRUE(IsAt(strip, inStrip));
+}
+
+TEST_F(TwoMonitors, BesideUsesTheHostMonitorsWorkArea) {
+    FreeConsole();
+    if (!AllocConsole() || !GetConsoleWindow()) GTEST_SKIP() << "no console window can be made here";
+    HWND console = GetConsoleWindow();
+    SetWindowPos(console, nullptr, -1000, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(console) && IsAt(console, POINT{-1000, 100}); }, WAIT_MS));
+    const RECT host = WindowRectOf(console);
+    ASSERT_LT(host.bottom + 200, LEFT.bottom);
+
+    Load(L"2");
+    // No room above; below, left edges aligned, inside the left monitor.
+    ScopedWindow popup(MakeDialog(2000, 2000, 300, 200));
+    EXPECT_TRUE(BecomesAt(popup, POINT{host.left, host.bottom}));
+}
+
+}  // namespace
