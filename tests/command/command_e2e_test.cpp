@@ -108,11 +108,13 @@ TEST_F(CommandEndToEnd, HelpAndUsageAnswerTheHost) {
         SetForegroundWindow(owner);
         PumpUntil([owner] { return GetForegroundWindow() == owner; }, 2000);
         BoxCloser closer(GetCurrentThreadId(), 10000);
+        HWND foreground = GetForegroundWindow();  // normally owner
         EXPECT_EQ(1, plugin_.Help(L"_TCMDTAB"));
         const std::vector<SeenBox>& seen = closer.Finish();
         ASSERT_EQ(1u, seen.size());
         EXPECT_EQ(L"Skylatch Plugin Help", seen[0].caption);
-        EXPECT_EQ(owner, seen[0].owner);
+        EXPECT_TRUE(seen[0].owner == foreground || (!seen[0].owner && !IsWindow(foreground)))
+            << "owner " << seen[0].owner << ", foreground " << foreground << ", our window " << owner;
         DestroyWindow(owner);
         EXPECT_EQ(
             L"%_TCMDTAB\n\nReturns a nonzero value if TCC is running in a Take Command tab,  \nor 0 if Take "

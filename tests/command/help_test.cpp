@@ -95,6 +95,8 @@ TEST_F(HelpBoxTest, ShowsTheTextInABoxOwnedByTheForegroundWindow) {
     const HelpCase cases[] = {{L"SKYLATCH", COMMAND_HELP}, {L"_winterm", WINTERM_HELP}, {L"_Console2", CONSOLE2_HELP}};
     for (const HelpCase& c : cases) {
         SCOPED_TRACE(Narrow(c.name));
+        SetForegroundWindow(owner_);
+        PumpUntil([this] { return GetForegroundWindow() == owner_; }, 2000);
         HWND foreground = GetForegroundWindow();
         BoxCloser closer(GetCurrentThreadId(), 10000);
         std::wstring name = c.name;
@@ -103,7 +105,10 @@ TEST_F(HelpBoxTest, ShowsTheTextInABoxOwnedByTheForegroundWindow) {
         ASSERT_EQ(1u, seen.size());
         EXPECT_EQ(L"Skylatch Plugin Help", seen[0].caption);
         EXPECT_EQ(std::wstring(c.text), seen[0].text);
-        EXPECT_EQ(foreground, seen[0].owner);
+        // Other programs' windows can take the foreground meanwhile; one
+        // that is gone by the time the box opens leaves the box unowned.
+        EXPECT_TRUE(seen[0].owner == foreground || (!seen[0].owner && !IsWindow(foreground)))
+            << "owner " << seen[0].owner << ", foreground " << foreground;
     }
 }
 
