@@ -1,0 +1,373 @@
+// Each terminal host staged under Wine with real processes and windows
+// (tests/fixtures), and the real Skylatch-x86.dll loaded below it by
+// host_probe or skyhost as the command processor loads it: what the four
+// variables show, where a popup is placed, and how the hidden console window
+// takes and follows the Console2 window's rectangle.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "staging.h"
+
+namespace {
+
+using Report = std::map<std::string, std::string>;
+
+// A report file of its own for each run, removed afterwards.
+class ReportFile {
+public:
+    ReportFile() {
+        wchar_t folder[MAX_PATH], path[MAX_PATH];
+        GetTempPathW(MAX_PATH, folder);
+        GetTempFileNameW(folder, L"det", 0, path);
+        path_ = path;
+        DeleteFileW(path_.c_str());
+    }
+    ~ReportFile() { DeleteFileW(path_.c_str()); }
+    const std::wstring& Path() const { return path_; }
+
+private:
+    std::wstring path_;
+};
+
+HANDLE NullDevice(DWORD access) {
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    return CreateFileW(L"NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+}
+
+// Runs a command line with the null device as its standard handles and
+// waits for it; its exit code, or -1 when it had to be ended.
+int RunToEnd(const std::wstring& commandLine, DWORD flags = 0, DWORD timeoutMs = 60000) {
+    HANDLE in = NullDevice(GENERIC_READ), out = NullDevice(GENERIC_WRITE);
+    StagedProcess process = StartStagedProcess(commandLine, flags, in, out, out);
+    CloseHandle(in);
+    CloseHandle(out);
+    return process.Wait(timeoutMs);
+}
+
+struct ProbeRun {
+    int exitCode;
+    Report report;
+};
+
+// host_frame FRAME_ARGS -- host_probe --report FILE PROBE_ARGS
+ProbeRun RunProbeUnderFrame(const std::wstring& frameArguments, const std::wstring& probeArguments) {
+    ReportFile file;
+    const std::wstring line = SiblingProgram(L"host_frame.exe") + L" " + frameArguments + L" -- " +
+                              SiblingProgram(L"host_probe.exe") + L" --report \"" + file.Path() + L"\" " +
+                              probeArguments;
+    ProbeRun run;
+    run.exitCode = RunToEnd(line);
+    run.report = ReadReport(file.Path());
+    return run;
+}
+
+std::vector<std::string> Words(const std::string& text) {
+    std::istringstream stream(text);
+    std::vector<std::string> words;
+    std::string word;
+    while (stream >> word) words.push_back(word);
+    return words;
+}
+
+// The four variables in the order %_console2 %_conemu %_tcmdtab %_winterm.
+struct Variables {
+    std::string console2, conemu, tcmdtab, winterm;
+};
+
+Variables VariablesOf(const Report& report) {
+    auto found = report.find("variables");
+    std::vector<std::string> words = Words(found == report.end() ? "" : found->second);
+    words.resize(4, "(missing)");
+    return {words[0], words[1], words[2], words[3]};
+}
+
+std::string Get(const Report& report, const char* key) {
+    auto found = report.find(key);
+    return found == report.end() ? "(missing " + std::string(key) + ")" : found->second;
+}
+
+RECT RectFrom(const Report& report, const char* key) {
+    RECT rect = {-1, -1, -1, -1};
+    ParseRect(Get(report, key), &rect);
+    return rect;
+}
+
+std::string Describe(const Report& report) {
+    std::string text;
+    for (const auto& entry : report) text += "  " + entry.first + "=" + entry.second + "\n";
+    return text;
+}
+
+void ExpectLoadedAndDone(const ProbeRun& run) {
+    EXPECT_EQ(0, run.exitCode);
+    EXPECT_EQ("0", Get(run.report, "load"));
+    EXPECT_EQ("1", Get(run.report, "done"));
+}
+
+// The popup's centre lies on the host window's centre (within the pixel
+// that halving an odd difference loses).
+void ExpectCentredOver(const RECT& host, const RECT& popup) {
+    SCOPED_TRACE("host " + RectText(host) + ", popup " + RectText(popup));
+    EXPECT_NEAR((host.left + host.right) / 2.0, (popup.left + popup.right) / 2.0, 1.0);
+    EXPECT_NEAR((host.top + host.bottom) / 2.0, (popup.top + popup.bottom) / 2.0, 1.0);
+    EXPECT_EQ(300, popup.right - popup.left);  // moved, not resized
+    EXPECT_EQ(180, popup.bottom - popup.top);
+}
+
+bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// A frame with one window of className that lingers, not an ancestor of
+// anything the test starts afterwards; the window exists when it returns.
+StagedProcess StartLingeringFrame(const std::wstring& className, const std::wstring& extra = L"") {
+    HANDLE in = NullDevice(GENERIC_READ), out = NullDevice(GENERIC_WRITE);
+    StagedProcess frame = StartStagedProcess(
+        SiblingProgram(L"host_frame.exe") + L" --window " + className + L" " + extra + L" --linger 60000", 0, in, out,
+        out);
+    CloseHandle(in);
+    CloseHandle(out);
+    const DWORD id = frame.id;
+    const std::wstring wanted = className;
+    auto windowUp = [&] {
+        HWND window = FindWindowW(wanted.c_str(), nullptr);
+        for (; window; window = FindWindowExW(nullptr, window, wanted.c_str(), nullptr)) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner == id) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(PumpMessagesUntil(windowUp, 15000)) << "the lingering frame's window did not appear";
+    return frame;
+}
+
+// ---- Console2 ----
+
+TEST(Console2Host, DirectParentIsFoundAndTheConsoleFollowsItsWindow) {
+    ProbeRun run =
+        RunProbeUnderFrame(L"--rect 300,200,700,450 --window Console_2_Main --child-console new", L"--popup --follow");
+    SCOPED_TRACE(Describe(run.report));
+    ExpectLoadedAndDone(run);
+    const std::string staged = Get(run.report, "staged");
+    ASSERT_NE("0", staged);
+    Variables values = VariablesOf(run.report);
+    EXPECT_EQ(staged, values.console2);
+    EXPECT_EQ("0", values.conemu);
+    EXPECT_EQ("0", values.tcmdtab);
+    EXPECT_EQ("0", values.winterm);
+
+    // The popup is centred over the Console2 window.
+    const RECT host = RectFrom(run.report, "staged_rect");
+    EXPECT_TRUE(SameRect(RECT{300, 200, 1000, 650}, host)) << RectText(host);
+    ExpectCentredOver(host, RectFrom(run.report, "popup"));
+
+    // The console window takes the Console2 window's rectangle, hidden, and
+    // follows it when it moves.
+    EXPECT_EQ(RectText(host), Get(run.report, "aligned"));
+    EXPECT_EQ("0", Get(run.report, "console_visible"));
+    EXPECT_NE(Get(run.report, "host_rect"), Get(run.report, "moved_to"));
+    EXPECT_EQ(Get(run.report, "moved_to"), Get(run.report, "followed"));
+}
+
+// Console2 two levels up, with the process between it and this one owning
+// the console window. Under Wine the console window belongs to the
+// conhost.exe that Console2's console runs in, so that is the process put
+// between them (started below conhost with the parent-process attribute).
+TEST(Console2Host, TwoLevelsUpThroughTheConsoleWindowsOwner) {
+    ProbeRun run = RunProbeUnderFrame(L"--own-console --window Console_2_Main --child-parent conhost",
+                                      L"--attach-console {pid} --follow");
+    SCOPED_TRACE(Describe(run.report));
+    ExpectLoadedAndDone(run);
+    ASSERT_EQ("1", Get(run.report, "attach"));
+    // The staging: the probe's parent is the process that owns the console window.
+    ASSERT_EQ(Get(run.report, "console_owner"), Get(run.report, "parent"));
+    Variables values = VariablesOf(run.report);
+    EXPECT_NE("0", values.console2);
+    EXPECT_EQ(Get(run.report, "host_rect"), Get(run.report, "aligned"));
+    EXPECT_EQ(Get(run.report, "moved_to"), Get(run.report, "followed"));
+}
+
+TEST(Console2Host, TwoLevelsUpIsNotFoundWhenTheProcessBetweenDoesNotOwnTheConsoleWindow) {
+    // Console2 -> host_frame (makes a console; conhost owns its window) -> probe.
+    ProbeRun run =
+        RunProbeUnderFrame(L"--window Console_2_Main -- " + SiblingProgram(L"host_frame.exe") + L" --own-console", L"");
+    SCOPED_TRACE(Describe(run.report));
+    ExpectLoadedAndDone(run);
+    ASSERT_NE(Get(run.report, "console_owner"), Get(run.report, "parent"));
+    EXPECT_EQ("0", VariablesOf(run.report).console2);
+}
+
+TEST(Console2Host, AWindowOfAProcessThatIsNoAncestorIsNotFound) {
+    StagedProcess stranger = StartLingeringFrame(L"Console_2_Main");
+    ReportFile file;
+    EXPECT_EQ(0,
+              RunToEnd(SiblingProgram(L"host_probe.exe") + L" --report \"" + file.Path() + L"\"", CREATE_NEW_CONSOLE));
+    Report report = ReadReport(file.Path());
+    SCOPED_TRACE(Describe(report));
+    EXPECT_EQ("0", Get(report, "load"));
+    Variables values = VariablesOf(report);
+    EXPECT_EQ("0", values.console2);
+    EXPECT_EQ("0", values.tcmdtab);
+}
+
+// ---- Take Command ----
+
+TEST(TakeCommandHost, AMainWindowOfAProcessOnThisConsoleIsFound) {
+    for (const wchar_t* className : {L"XTPMainFrame", L"Afx:00400000:8:10003:0:1b"}) {
+        SCOPED_TRACE(Utf8(className));
+        ProbeRun run = RunProbeUnderFrame(L"--own-console --window " + std::wstring(className), L"--popup");
+        SCOPED_TRACE(Describe(run.report));
+        ExpectLoadedAndDone(run);
+        const std::string staged = Get(run.report, "staged");
+        Variables values = VariablesOf(run.report);
+        EXPECT_EQ(staged, values.tcmdtab);
+        EXPECT_EQ("0", values.console2);
+        EXPECT_EQ("0", values.conemu);
+        EXPECT_EQ("0", values.winterm);
+        // Found at load too: the popup goes over the Take Command window.
+        ExpectCentredOver(RectFrom(run.report, "staged_rect"), RectFrom(run.report, "popup"));
+    }
+}
+
+TEST(TakeCommandHost, AMainWindowOfAProcessNotOnThisConsoleIsNotFound) {
+    ProbeRun run = RunProbeUnderFrame(L"--window XTPMainFrame --child-console new", L"");
+    SCOPED_TRACE(Describe(run.report));
+    ExpectLoadedAndDone(run);
+    EXPECT_EQ("0", VariablesOf(run.report).tcmdtab);
+}
+
+// ---- ConEmu ----
+
+TEST(ConEmuHost, TheConsoleProgramAnswersAndConEmuHwndNamesTheWindow) {
+    struct Case {
+        const wchar_t* program;
+        const wchar_t* handle;
+    };
+    for (const Case& c : {Case{L"ConEmuC.exe", L"{window}"}, Case{L"ConEmuC64.exe", L"{window:x}"}}) {
+        SCOPED_TRACE(Utf8(c.program));
+        ProbeRun run =
+            RunProbeUnderFrame(L"--own-console --window VirtualConsoleClass --set ConEmuHWND=" +
+                                   std::wstring(c.handle) + L" --companion \"" + c.program + L" --linger 60000\"",
+                               L"--popup");
+        SCOPED_TRACE(Describe(run.report));
+        ExpectLoadedAndDone(run);
+        Variables values = VariablesOf(run.report);
+        EXPECT_EQ(Get(run.report, "staged"), values.conemu);
+        EXPECT_EQ("0", values.console2);
+        EXPECT_EQ("0", values.tcmdtab);
+        EXPECT_EQ("0", values.winterm);
+        ExpectCentredOver(RectFrom(run.report, "staged_rect"), RectFrom(run.report, "popup"));
+    }
+}
+
+TEST(ConEmuHost, AFailingCheckMeansNoConEmu) {
+    ProbeRun run = RunProbeUnderFrame(
+        L"--own-console --window VirtualConsoleClass --set ConEmuHWND={window} --set SKYLATCH_FAKE_ISCONEMU=1 "
+        L"--companion \"ConEmuC.exe --linger 60000\"",
+        L"");
+    SCOPED_TRACE(Describe(run.report));
+    ExpectLoadedAndDone(run);
+    EXPECT_EQ("0", VariablesOf(run.report).conemu);
+}
+
+// ---- Windows Terminal ----
+
+// Wine's console window has the class "WineConsoleClass", never
+// "PseudoConsoleWindow": with a Windows Terminal window owned by an ancestor
+// the DLL still finds nothing. The positive decision is tested with
+// detect_child below and through the pure match.
+TEST(WinTermHost, AConsoleWindowOfAnotherClassFindsNothing) {
+    ProbeRun run = RunProbeUnderFrame(L"--window CASCADIA_HOSTING_WINDOW_CLASS --child-console new", L"");
+    SCOPED_TRACE(Describe(run.report));
+    ExpectLoadedAndDone(run);
+    EXPECT_NE("PseudoConsoleWindow", Get(run.report, "console_class"));
+    EXPECT_EQ("0", VariablesOf(run.report).winterm);
+}
+
+TEST(WinTermHost, AnAncestorsWindowIsFoundBehindAPseudoConsoleWindow) {
+    ReportFile file;
+    const std::wstring child = SiblingProgram(L"detect_child.exe") + L" --report \"" + file.Path() + L"\"";
+    EXPECT_EQ(0, RunToEnd(SiblingProgram(L"host_frame.exe") +
+                          L" --window CASCADIA_HOSTING_WINDOW_CLASS --child-console new -- " + child));
+    Report report = ReadReport(file.Path());
+    SCOPED_TRACE(Describe(report));
+    ASSERT_EQ("1", Get(report, "done"));
+    EXPECT_EQ(Get(report, "staged"), Get(report, "pseudo_winterm"));
+    EXPECT_EQ("0", Get(report, "winterm"));  // the real console window's class
+    EXPECT_GE(Words(Get(report, "ancestors")).size(), 1u);
+}
+
+TEST(WinTermHost, AWindowOfAProcessThatIsNoAncestorIsNotFound) {
+    StagedProcess stranger = StartLingeringFrame(L"CASCADIA_HOSTING_WINDOW_CLASS");
+    ReportFile file;
+    EXPECT_EQ(0, RunToEnd(SiblingProgram(L"detect_child.exe") + L" --report \"" + file.Path() + L"\""));
+    Report report = ReadReport(file.Path());
+    SCOPED_TRACE(Describe(report));
+    ASSERT_EQ("1", Get(report, "done"));
+    EXPECT_EQ("0", Get(report, "pseudo_winterm"));
+}
+
+// ---- skyhost ----
+
+std::string ReadFileText(HANDLE file) {
+    std::string text;
+    char chunk[4096];
+    DWORD read = 0;
+    SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+    while (ReadFile(file, chunk, sizeof chunk, &read, nullptr) && read > 0) text.append(chunk, read);
+    return text;
+}
+
+HANDLE TemporaryFile(const std::string& content) {
+    wchar_t folder[MAX_PATH], path[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    GetTempFileNameW(folder, L"sky", 0, path);
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE file =
+        CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    &inherit, CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    DWORD written = 0;
+    WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+    SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+    return file;
+}
+
+// skyhost below a frame, fed a script; its standard output.
+std::string RunSkyhostUnderFrame(const std::wstring& frameArguments, const std::string& script) {
+    HANDLE in = TemporaryFile(script), out = TemporaryFile("");
+    const std::wstring line = SiblingProgram(L"host_frame.exe") + L" " + frameArguments + L" -- " +
+                              SiblingProgram(L"skyhost.exe") + L" " + SiblingProgram(L"Skylatch-x86.dll");
+    StagedProcess frame = StartStagedProcess(line, 0, in, out, out);
+    EXPECT_EQ(0, frame.Wait(60000));
+    std::string text = ReadFileText(out);
+    CloseHandle(in);
+    CloseHandle(out);
+    return text;
+}
+
+TEST(StandInHost, EchoShowsTheVariables) {
+    const std::string script =
+        "set noloadmsg=1\r\n"
+        "echo staged %SKYLATCH_STAGED_WINDOW\r\n"
+        "echo %_console2 %_conemu %_tcmdtab %_winterm\r\n"
+        "quit\r\n";
+    // noloadmsg comes too late for the load itself; the loaded line is skipped below.
+    std::string text = RunSkyhostUnderFrame(L"--window Console_2_Main --child-console new", script);
+    SCOPED_TRACE(text);
+    const size_t at = text.find("staged ");
+    ASSERT_NE(std::string::npos, at);
+    const std::string staged = Words(text.substr(at + 7))[0];
+    EXPECT_NE(std::string::npos, text.find("\r\n" + staged + " 0 0 0\r\n"));
+
+    text = RunSkyhostUnderFrame(L"--child-console new", "echo %_console2 %_conemu %_tcmdtab %_winterm\r\nquit\r\n");
+    SCOPED_TRACE(text);
+    EXPECT_NE(std::string::npos, text.find("\r\n0 0 0 0\r\n"));
+}
+
+}  // namespace
