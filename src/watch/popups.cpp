@@ -37,8 +37,12 @@ void MoveTo(HWND popup, POINT position, const RECT& rect) {
 BOOL CALLBACK InspectThreadWindow(HWND window, LPARAM) {
     if (!IsWindowVisible(window)) return TRUE;
 
+    // Cleared so that a failed read leaves an empty name, which matches
+    // nothing; a successful read ends the name with a terminator. Only the
+    // first character needs clearing: zeroing the whole buffer for every
+    // window of every tick would cost more than the read itself.
     wchar_t className[CLASS_CHARS];
-    wmemset(className, 0, CLASS_CHARS);
+    className[0] = L'\0';
     RealGetWindowClassW(window, className, CLASS_CHARS);
     if (!IsWatchedPopupClass(className)) return TRUE;
 
