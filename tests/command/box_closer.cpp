@@ -19,6 +19,11 @@ BOOL CALLBACK KeepLongestStatic(HWND child, LPARAM found) {
 
 }  // namespace
 
+bool OwnedBy(const SeenBox& box, HWND foreground) {
+    if (box.owner == foreground) return true;
+    return !box.owner && (!IsWindow(foreground) || foreground == GetDesktopWindow());
+}
+
 BoxCloser::BoxCloser(DWORD thread, DWORD timeoutMs) : thread_(thread), deadline_(GetTickCount() + timeoutMs) {
     stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     worker_ = CreateThread(nullptr, 0, Run, this, 0, nullptr);

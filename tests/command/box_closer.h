@@ -14,6 +14,11 @@ struct SeenBox {
     HWND owner = nullptr;
 };
 
+// Whether a box opened with foreground as its owner shows that owner. A box
+// owned by the desktop window has none; so has one whose owner had gone by
+// the time it opened (other programs' windows can take the foreground).
+bool OwnedBy(const SeenBox& box, HWND foreground);
+
 // Closes every visible message box ("#32770") of the given thread, from a
 // thread of its own that polls every 10 ms and gives up after timeoutMs.
 class BoxCloser {

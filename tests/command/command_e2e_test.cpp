@@ -113,7 +113,7 @@ TEST_F(CommandEndToEnd, HelpAndUsageAnswerTheHost) {
         const std::vector<SeenBox>& seen = closer.Finish();
         ASSERT_EQ(1u, seen.size());
         EXPECT_EQ(L"Skylatch Plugin Help", seen[0].caption);
-        EXPECT_TRUE(seen[0].owner == foreground || (!seen[0].owner && !IsWindow(foreground)))
+        EXPECT_TRUE(OwnedBy(seen[0], foreground))
             << "owner " << seen[0].owner << ", foreground " << foreground << ", our window " << owner;
         DestroyWindow(owner);
         EXPECT_EQ(

@@ -105,10 +105,7 @@ TEST_F(HelpBoxTest, ShowsTheTextInABoxOwnedByTheForegroundWindow) {
         ASSERT_EQ(1u, seen.size());
         EXPECT_EQ(L"Skylatch Plugin Help", seen[0].caption);
         EXPECT_EQ(std::wstring(c.text), seen[0].text);
-        // Other programs' windows can take the foreground meanwhile; one
-        // that is gone by the time the box opens leaves the box unowned.
-        EXPECT_TRUE(seen[0].owner == foreground || (!seen[0].owner && !IsWindow(foreground)))
-            << "owner " << seen[0].owner << ", foreground " << foreground;
+        EXPECT_TRUE(OwnedBy(seen[0], foreground)) << "owner " << seen[0].owner << ", foreground " << foreground;
     }
 }
 
