@@ -1,0 +1,537 @@
+// The detection code called directly in a test process that has a console
+// of its own, with real processes attached to it and real windows: ancestry,
+// the console's process list past 64 entries, the ConEmuC lookup and check,
+// the Take Command search with its console writes, Windows Terminal behind a
+// "PseudoConsoleWindow", bad input, and that no handle is left behind.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "detect/ancestry.h"
+#include "detect/names.h"
+#include "detect/hosts.h"
+#include "frame/plugin_state.h"
+#include "staging.h"
+
+namespace {
+
+// Wine gives a new handle the lowest free slot, so the value a new handle
+// gets is the same before and after code that released every handle it took.
+HANDLE NextHandleSlot() {
+    HANDLE probe = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    CloseHandle(probe);
+    return probe;
+}
+
+// ---- A console of the test's own, with processes attached ----
+
+class OwnConsole : public testing::Test {
+protected:
+    void SetUp() override {
+        ResetPluginState();
+        FreeConsole();
+        ASSERT_TRUE(AllocConsole());
+        ASSERT_NE(nullptr, GetConsoleWindow());
+    }
+    void TearDown() override {
+        companions_.clear();
+        for (HWND window : windows_) DestroyWindow(window);
+        SetEnvironmentVariableW(L"ConEmuHWND", nullptr);
+        SetEnvironmentVariableW(L"SKYLATCH_FAKE_ISCONEMU", nullptr);
+        SetEnvironmentVariableW(L"SKYLATCH_FAKE_CONEMU_LOG", nullptr);
+        FreeConsole();
+        ResetPluginState();
+    }
+
+    // A program from the bin folder started on this console; returns once
+    // the console lists it.
+    DWORD Attach(const std::wstring& program, const std::wstring& arguments) {
+        return AttachCommandLine(SiblingProgram(program) + L" " + arguments);
+    }
+    DWORD AttachCommandLine(const std::wstring& commandLine) {
+        StagedProcess process = StartStagedProcess(commandLine, 0);
+        EXPECT_TRUE(process.Started()) << Utf8(commandLine);
+        const DWORD id = process.id;
+        EXPECT_TRUE(PumpMessagesUntil([id] { return AttachedToConsole(id); }, 15000));
+        companions_.push_back(std::move(process));
+        return id;
+    }
+    HWND Window(LPCWSTR className) {
+        HWND window = MakeStagedWindow(className, 100, 100, 400, 300);
+        EXPECT_NE(nullptr, window);
+        windows_.push_back(window);
+        return window;
+    }
+
+    std::vector<StagedProcess> companions_;
+    std::vector<HWND> windows_;
+};
+
+std::vector<DWORD> ConsoleIds() {
+    ConsoleProcessList list;
+    ReadConsoleProcessList(&list);
+    return std::vector<DWORD>(list.Ids.Get(), list.Ids.Get() + list.Count);
+}
+
+std::wstring FullPath(const std::wstring& name) { return ProgramFolder() + name; }
+
+TEST_F(OwnConsole, MoreThanSixtyFourAttachedProcessesAreAllReadAndExamined) {
+    std::vector<DWORD> started;
+    for (int i = 0; i < 70; ++i) started.push_back(Attach(L"host_frame.exe", L"--linger 60000"));
+    started.push_back(Attach(L"ConEmuC64.exe", L"--linger 60000"));
+    std::vector<DWORD> ids = ConsoleIds();
+    EXPECT_GE(ids.size(), 72u);  // this process and the 71 started
+    EXPECT_NE(ids.end(), std::find(ids.begin(), ids.end(), GetCurrentProcessId()));
+    for (DWORD id : started) EXPECT_NE(ids.end(), std::find(ids.begin(), ids.end(), id)) << id;
+
+    std::vector<wchar_t> path(MODULE_PATH_CHARS);
+    EXPECT_EQ(0, FindConEmuCPath(path.data()));
+    EXPECT_TRUE(AsciiEqualNoCase(FullPath(L"ConEmuC64.exe").c_str(), path.data())) << Utf8(path.data());
+}
+
+TEST_F(OwnConsole, TheFirstAttachedConEmuCProgramGivesItsFullPath) {
+    std::vector<wchar_t> path(MODULE_PATH_CHARS);
+    EXPECT_EQ(1, FindConEmuCPath(path.data()));  // only this process so far
+
+    const DWORD plain = Attach(L"ConEmuC.exe", L"--linger 60000");
+    const DWORD wide = Attach(L"ConEmuC64.exe", L"--linger 60000");
+    std::vector<DWORD> ids = ConsoleIds();
+    const bool plainFirst = std::find(ids.begin(), ids.end(), plain) < std::find(ids.begin(), ids.end(), wide);
+    ASSERT_EQ(0, FindConEmuCPath(path.data()));
+    EXPECT_TRUE(AsciiEqualNoCase(FullPath(plainFirst ? L"ConEmuC.exe" : L"ConEmuC64.exe").c_str(), path.data()))
+        << Utf8(path.data());
+}
+
+TEST_F(OwnConsole, AConEmuCProgramNamedInAnyLetterCaseMatches) {
+    wchar_t folder[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    const std::wstring copy = std::wstring(folder) + L"conemuc64.EXE";
+    ASSERT_TRUE(CopyFileW(FullPath(L"ConEmuC64.exe").c_str(), copy.c_str(), FALSE));
+    AttachCommandLine(L"\"" + copy + L"\" --linger 60000");
+    std::vector<wchar_t> path(MODULE_PATH_CHARS);
+    EXPECT_EQ(0, FindConEmuCPath(path.data()));
+    EXPECT_STREQ(L"conemuc64.EXE", FileNamePart(path.data()));
+    companions_.clear();
+    DeleteFileW(copy.c_str());
+}
+
+// ---- ConEmu ----
+
+// The log of the check command's runs, in a file of its own.
+class CheckLog {
+public:
+    CheckLog() {
+        wchar_t folder[MAX_PATH], path[MAX_PATH];
+        GetTempPathW(MAX_PATH, folder);
+        GetTempFileNameW(folder, L"cec", 0, path);
+        path_ = path;
+        SetEnvironmentVariableW(L"SKYLATCH_FAKE_CONEMU_LOG", path_.c_str());
+    }
+    ~CheckLog() { DeleteFileW(path_.c_str()); }
+    // The lines written since the last call.
+    std::vector<std::string> Take() {
+        std::vector<std::string> lines;
+        FILE* file = _wfopen(path_.c_str(), L"rb");
+        if (file) {
+            char line[4096];
+            while (fgets(line, sizeof line, file)) lines.push_back(line);
+            fclose(file);
+        }
+        FILE* empty = _wfopen(path_.c_str(), L"wb");
+        if (empty) fclose(empty);
+        return lines;
+    }
+
+private:
+    std::wstring path_;
+};
+
+// The first "VirtualConsoleClass" window in enumeration order.
+HWND FirstConEmuWindow() {
+    struct Search {
+        static BOOL CALLBACK Note(HWND window, LPARAM found) {
+            wchar_t name[64] = {};
+            RealGetWindowClassW(window, name, 64);
+            if (!*reinterpret_cast<HWND*>(found) && wcscmp(name, L"VirtualConsoleClass") == 0)
+                *reinterpret_cast<HWND*>(found) = window;
+            return TRUE;
+        }
+    };
+    HWND found = nullptr;
+    EnumWindows(Search::Note, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+std::wstring Decimal(HWND window) { return std::to_wstring(reinterpret_cast<UINT_PTR>(window)); }
+std::wstring Hex(HWND window, const wchar_t* prefix) {
+    wchar_t text[32];
+    swprintf(text, 32, L"%ls%x", prefix, static_cast<unsigned>(reinterpret_cast<UINT_PTR>(window)));
+    return text;
+}
+
+TEST_F(OwnConsole, ConEmuWindowFromTheCheckAndConEmuHwnd) {
+    CheckLog log;
+    // No ConEmuC program on the console: nothing is run, nothing found.
+    HWND named = Window(L"VirtualConsoleClass");
+    SetEnvironmentVariableW(L"ConEmuHWND", Decimal(named).c_str());
+    EXPECT_EQ(nullptr, FindConEmuWindow());
+    EXPECT_TRUE(log.Take().empty());
+
+    Attach(L"ConEmuC.exe", L"--linger 60000");
+    HWND other = Window(L"VirtualConsoleClass");  // the first in enumeration order now, most likely
+    HWND wrongClass = Window(L"Console_2_Main");
+    HWND gone = Window(L"VirtualConsoleClass");
+    DestroyWindow(gone);
+    const HWND first = FirstConEmuWindow();
+    ASSERT_TRUE(first == named || first == other);
+
+    struct Case {
+        std::wstring value;  // empty: the variable is removed
+        HWND expected;
+    };
+    const Case cases[] = {
+        {Decimal(named), named},
+        {Hex(named, L"0x"), named},
+        {Hex(named, L"0X"), named},
+        {Decimal(other), other},
+        {L"", first},
+        {L"garbage", first},
+        {Decimal(named) + L" ", first},
+        {L"-" + Decimal(named), first},
+        {Decimal(wrongClass), first},        // a window of another class
+        {Hex(gone, L"0x"), first},           // no window any more
+        {std::wstring(16384, L'7'), first},  // longer than the room for it
+        {std::wstring(16383, L'7'), first},  // fits, but is no 32-bit number
+        {L"00000000000000000000" + Decimal(named), named},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf8(c.value.substr(0, 40)));
+        SetEnvironmentVariableW(L"ConEmuHWND", c.value.empty() ? nullptr : c.value.c_str());
+        EXPECT_EQ(c.expected, FindConEmuWindow());
+    }
+    // Each search ran the check through the host, with the program's full path.
+    std::vector<std::string> runs = log.Take();
+    ASSERT_EQ(std::size(cases), runs.size());
+    EXPECT_EQ("\"" + Utf8(FullPath(L"ConEmuC.exe")) + "\" /GUIMACRO IsConEmu\n", runs[0]);
+
+    // A check that fails means no ConEmu, whatever windows there are.
+    SetEnvironmentVariableW(L"SKYLATCH_FAKE_ISCONEMU", L"1");
+    SetEnvironmentVariableW(L"ConEmuHWND", Decimal(named).c_str());
+    EXPECT_EQ(nullptr, FindConEmuWindow());
+    EXPECT_EQ(1u, log.Take().size());
+    SetEnvironmentVariableW(L"SKYLATCH_FAKE_ISCONEMU", nullptr);
+
+    // No "VirtualConsoleClass" window at all.
+    for (HWND window : {named, other}) DestroyWindow(window);
+    SetEnvironmentVariableW(L"ConEmuHWND", nullptr);
+    EXPECT_EQ(nullptr, FindConEmuWindow());
+}
+
+// ---- Take Command ----
+
+struct Cell {
+    COORD cursor;
+    wchar_t under;
+};
+
+// Writes text at the start of a fresh line and puts the cursor on its last character.
+Cell PlaceMark(HANDLE console, const wchar_t* text) {
+    DWORD written = 0;
+    WriteConsoleW(console, L"\r\n", 2, &written, nullptr);
+    WriteConsoleW(console, text, static_cast<DWORD>(wcslen(text)), &written, nullptr);
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    GetConsoleScreenBufferInfo(console, &info);
+    COORD cursor = info.dwCursorPosition;
+    cursor.X -= 1;
+    SetConsoleCursorPosition(console, cursor);
+    return {cursor, 0};
+}
+
+Cell ReadCell(HANDLE console) {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    GetConsoleScreenBufferInfo(console, &info);
+    Cell cell = {info.dwCursorPosition, 0};
+    DWORD read = 0;
+    ReadConsoleOutputCharacterW(console, &cell.under, 1, info.dwCursorPosition, &read);
+    return cell;
+}
+
+TEST_F(OwnConsole, TakeCommandWindowOfAnAttachedProcessAndTheConsoleWrites) {
+    HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, console);
+
+    // No candidate window: nothing is written.
+    Cell before = PlaceMark(console, L"xyQ");
+    EXPECT_EQ(nullptr, FindTakeCommandWindow());
+    Cell after = ReadCell(console);
+    EXPECT_EQ(L'Q', after.under);
+
+    // A window of a process that is not on this console: the console is
+    // written to, but nothing is found. The marks leave the cursor where it
+    // was and blank the cell under it.
+    StagedProcess stranger = StartStagedProcess(
+        SiblingProgram(L"host_frame.exe") + L" --window XTPMainFrame --linger 60000", CREATE_NEW_CONSOLE);
+    ASSERT_TRUE(PumpMessagesUntil([] { return FindWindowW(L"XTPMainFrame", nullptr) != nullptr; }, 15000));
+    before = PlaceMark(console, L"xyQ");
+    EXPECT_EQ(nullptr, FindTakeCommandWindow());
+    after = ReadCell(console);
+    EXPECT_EQ(before.cursor.X, after.cursor.X);
+    EXPECT_EQ(before.cursor.Y, after.cursor.Y);
+    EXPECT_EQ(L' ', after.under);
+
+    // A companion on this console with an "Afx:00400000:8:" window.
+    const DWORD companion = Attach(L"host_frame.exe", L"--window Afx:00400000:8:10003:0:0 --linger 60000");
+    HWND afx = nullptr;
+    ASSERT_TRUE(
+        PumpMessagesUntil([&] { return (afx = FindWindowW(L"Afx:00400000:8:10003:0:0", nullptr)) != nullptr; }, 15000));
+    EXPECT_EQ(afx, FindTakeCommandWindow());
+
+    // This process's own window: the earlier process in the console's list wins.
+    HWND own = Window(L"XTPMainFrame");
+    std::vector<DWORD> ids = ConsoleIds();
+    const bool ownFirst =
+        std::find(ids.begin(), ids.end(), GetCurrentProcessId()) < std::find(ids.begin(), ids.end(), companion);
+    EXPECT_EQ(ownFirst ? own : afx, FindTakeCommandWindow());
+    CloseHandle(console);
+
+    // Without a console: no list, no writes, nothing found.
+    FreeConsole();
+    EXPECT_EQ(nullptr, FindTakeCommandWindow());
+}
+
+TEST_F(OwnConsole, TheConsoleWritesGoToTheConsoleNotToRedirectedOutput) {
+    wchar_t folder[MAX_PATH], path[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    GetTempFileNameW(folder, L"out", 0, path);
+    HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    HANDLE saved = GetStdHandle(STD_OUTPUT_HANDLE);
+    SetStdHandle(STD_OUTPUT_HANDLE, file);
+    Window(L"XTPMainFrame");
+    FindTakeCommandWindow();
+    SetStdHandle(STD_OUTPUT_HANDLE, saved);
+    EXPECT_EQ(0u, GetFileSize(file, nullptr));
+    CloseHandle(file);
+}
+
+// ---- Windows Terminal ----
+
+TEST_F(OwnConsole, WinTermWindowOfThisProcessBehindAPseudoConsoleWindow) {
+    HWND cascadia = Window(L"CASCADIA_HOSTING_WINDOW_CLASS");
+    HWND pseudo = Window(L"PseudoConsoleWindow");
+    HWND other = Window(L"WineConsoleClass_");
+
+    // Another console class gives null before any enumeration: the ancestor
+    // list, built only while comparing owners, stays empty.
+    EXPECT_EQ(nullptr, FindWinTermWindowFor(other));
+    EXPECT_EQ(nullptr, FindWinTermWindowFor(nullptr));
+    EXPECT_EQ(nullptr, FindWinTermWindow());  // the real console window
+    EXPECT_EQ(nullptr, State.AncestorList);
+
+    // Entry 0 of the ancestor list is this process: its own window counts.
+    EXPECT_EQ(cascadia, FindWinTermWindowFor(pseudo));
+    ASSERT_NE(nullptr, State.AncestorList);
+    EXPECT_EQ(GetCurrentProcessId(), State.AncestorList[0]);
+    DWORD* built = State.AncestorList;
+    EXPECT_EQ(cascadia, FindWinTermWindowFor(pseudo));
+    EXPECT_EQ(built, State.AncestorList);  // not built again while it has entries
+}
+
+// ---- Windows of one class: the 32 slots ----
+
+TEST(CandidateWindows, OnlyTheFirst32InEnumerationOrderAreKept) {
+    std::vector<HWND> made;
+    for (int i = 0; i < 40; ++i) made.push_back(MakeStagedWindow(L"Console_2_Main", 10 + i, 10 + i, 200, 100));
+    std::vector<HWND> order;  // this process's Console_2_Main windows as EnumWindows gives them
+    for (HWND window = GetTopWindow(nullptr); window; window = GetWindow(window, GW_HWNDNEXT))
+        if (std::find(made.begin(), made.end(), window) != made.end()) order.push_back(window);
+    ASSERT_EQ(40u, order.size());
+
+    CandidateTable table;
+    EXPECT_EQ(32, CollectCandidates([](LPCWSTR name) { return wcscmp(name, L"Console_2_Main") == 0; }, &table));
+    for (int slot = 0; slot < 32; ++slot) {
+        EXPECT_EQ(order[slot], table.Windows[slot]) << slot;
+        EXPECT_EQ(GetCurrentProcessId(), table.ProcessIds[slot]) << slot;
+    }
+    // None of them belongs to an ancestor.
+    EXPECT_EQ(nullptr, FindConsole2Window());
+    for (HWND window : made) DestroyWindow(window);
+}
+
+TEST(CandidateWindows, CollectWindowsOfClassStopsAtTheWindowThatFindsItFull) {
+    std::vector<HWND> made;
+    for (int i = 0; i < 33; ++i)
+        made.push_back(MakeStagedWindow(L"CASCADIA_HOSTING_WINDOW_CLASS", 10 + i, 10 + i, 200, 100));
+    MakeStagedWindow(L"Other_Class", 0, 0, 100, 100);
+
+    HWND windows[32] = {};
+    DWORD ids[32] = {};
+    WindowClassSearch search = {L"CASCADIA_HOSTING_WINDOW_CLASS", 32, 0, windows, ids};
+    EnumWindows(CollectWindowsOfClass, reinterpret_cast<LPARAM>(&search));
+    EXPECT_EQ(32u, search.Count);
+    for (DWORD id : ids) EXPECT_EQ(GetCurrentProcessId(), id);
+
+    // Called directly: the 33rd matching window stops the enumeration, another class does not.
+    HWND more[2] = {};
+    WindowClassSearch full = {L"CASCADIA_HOSTING_WINDOW_CLASS", 1, 0, more, nullptr};
+    EXPECT_TRUE(CollectWindowsOfClass(made[0], reinterpret_cast<LPARAM>(&full)));
+    EXPECT_EQ(1u, full.Count);
+    EXPECT_EQ(made[0], more[0]);
+    EXPECT_FALSE(CollectWindowsOfClass(made[1], reinterpret_cast<LPARAM>(&full)));
+    EXPECT_TRUE(CollectWindowsOfClass(FindWindowW(L"Other_Class", nullptr), reinterpret_cast<LPARAM>(&full)));
+    EXPECT_TRUE(CollectWindowsOfClass(nullptr, reinterpret_cast<LPARAM>(&full)));  // class unreadable
+    EXPECT_EQ(1u, full.Count);
+    EXPECT_EQ(nullptr, more[1]);
+}
+
+// ---- Ancestry ----
+
+// The frame that host_frame started as its child, from a snapshot.
+DWORD ChildOf(DWORD parent) {
+    DWORD found = 0;
+    PumpMessagesUntil(
+        [&] {
+            HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+            PROCESSENTRY32W entry = {};
+            entry.dwSize = sizeof entry;
+            for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+                if (entry.th32ParentProcessID == parent && _wcsicmp(entry.szExeFile, L"host_frame.exe") == 0)
+                    found = entry.th32ProcessID;
+            CloseHandle(snapshot);
+            return found != 0;
+        },
+        15000);
+    return found;
+}
+
+class Ancestry : public testing::Test {
+protected:
+    void SetUp() override { ResetPluginState(); }
+    void TearDown() override { ResetPluginState(); }
+};
+
+TEST_F(Ancestry, ThisProcessFirstThenItsParents) {
+    EXPECT_EQ(State.AncestorCount, BuildAncestorList(0));
+    ASSERT_GE(State.AncestorCount, 1);
+    EXPECT_EQ(GetCurrentProcessId(), State.AncestorList[0]);
+    for (int i = 0; i < State.AncestorCount; ++i) EXPECT_NE(0u, State.AncestorList[i]);
+
+    // A grandchild: itself, its parent, this process, then this process's ancestors.
+    const int mine = State.AncestorCount;
+    std::vector<DWORD> own(State.AncestorList, State.AncestorList + mine);
+    StagedProcess frame = StartStagedProcess(
+        SiblingProgram(L"host_frame.exe") + L" -- " + SiblingProgram(L"host_frame.exe") + L" --linger 60000", 0);
+    const DWORD grandchild = ChildOf(frame.id);
+    ASSERT_NE(0u, grandchild);
+    StagedProcess lingering;  // ended with the test
+    lingering.process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, grandchild);
+    lingering.id = grandchild;
+    ASSERT_EQ(mine + 2, BuildAncestorList(grandchild));
+    EXPECT_EQ(grandchild, State.AncestorList[0]);
+    EXPECT_EQ(frame.id, State.AncestorList[1]);
+    for (int i = 0; i < mine; ++i) EXPECT_EQ(own[i], State.AncestorList[2 + i]);
+}
+
+TEST_F(Ancestry, AProcessWhoseParentHasEndedStandsAlone) {
+    StagedProcess frame = StartStagedProcess(
+        SiblingProgram(L"host_frame.exe") + L" --leave -- " + SiblingProgram(L"host_frame.exe") + L" --linger 60000",
+        0);
+    const DWORD orphan = ChildOf(frame.id);
+    ASSERT_NE(0u, orphan);
+    ASSERT_EQ(0, frame.Wait(15000));
+    frame.End();  // its last handle: the process is gone from the snapshot
+    StagedProcess remains;
+    remains.process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, orphan);
+    remains.id = orphan;
+
+    EXPECT_EQ(1, BuildAncestorList(orphan));
+    ASSERT_EQ(1, State.AncestorCount);
+    EXPECT_EQ(orphan, State.AncestorList[0]);
+}
+
+TEST_F(Ancestry, NoListForAnIdThatIsNotRunning) {
+    BuildAncestorList(0);
+    EXPECT_EQ(0, BuildAncestorList(0xFFFFFFF0));
+    EXPECT_EQ(nullptr, State.AncestorList);
+    EXPECT_EQ(0, State.AncestorCount);
+}
+
+TEST_F(Ancestry, CreationTimesAndSnapshots) {
+    FILETIME time = {1, 1};
+    EXPECT_EQ(1, GetProcessCreationTime(GetCurrentProcessId(), &time));
+    EXPECT_NE(0u, time.dwHighDateTime);
+    EXPECT_EQ(-1, GetProcessCreationTime(0, &time));
+    EXPECT_EQ(-1, GetProcessCreationTime(GetCurrentProcessId(), nullptr));
+
+    // An id that names no process: cannot be opened, and the time reads 0.
+    time = FILETIME{1, 1};
+    EXPECT_EQ(0, GetProcessCreationTime(0xFFFFFFF0, &time));
+    EXPECT_EQ(0u, time.dwHighDateTime);
+    EXPECT_EQ(0u, time.dwLowDateTime);
+
+    // A process that has ended: its object may outlive it for a moment, so
+    // either its time is read or, once it is gone, 0 with the time zeroed.
+    StagedProcess ended = StartStagedProcess(SiblingProgram(L"ConEmuC.exe") + L" --linger 0", 0);
+    const DWORD id = ended.id;
+    ASSERT_EQ(0, ended.Wait(15000));
+    ended.End();
+    time = FILETIME{1, 1};
+    const int result = GetProcessCreationTime(id, &time);
+    EXPECT_TRUE(result == 0 || result == 1) << result;
+    if (result == 0) {
+        EXPECT_EQ(0u, time.dwHighDateTime | time.dwLowDateTime);
+    }
+
+    EXPECT_EQ(0, CountSnapshotProcesses(nullptr));
+    EXPECT_EQ(0, CountSnapshotProcesses(INVALID_HANDLE_VALUE));
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    EXPECT_GE(CountSnapshotProcesses(snapshot), 2);
+    CloseHandle(snapshot);
+}
+
+// ---- Nothing left behind ----
+
+TEST_F(OwnConsole, SearchesReleaseEveryHandleTheyTake) {
+    // The probe itself sees a handle that is kept.
+    HANDLE slot = NextHandleSlot();
+    HANDLE kept = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    EXPECT_NE(slot, NextHandleSlot());
+    CloseHandle(kept);
+    ASSERT_EQ(slot, NextHandleSlot());
+
+    // Every search with something to find, so that each path opens what it opens.
+    Attach(L"ConEmuC.exe", L"--linger 60000");
+    Window(L"VirtualConsoleClass");
+    Window(L"XTPMainFrame");
+    Window(L"CASCADIA_HOSTING_WINDOW_CLASS");
+    HWND pseudo = Window(L"PseudoConsoleWindow");
+    StagedProcess ended = StartStagedProcess(SiblingProgram(L"ConEmuC.exe") + L" --linger 0", 0);
+    const DWORD endedId = ended.id;
+    ended.Wait(15000);
+    ended.End();
+
+    slot = NextHandleSlot();
+    std::vector<wchar_t> path(MODULE_PATH_CHARS);
+    for (int i = 0; i < 5; ++i) {
+        BuildAncestorList(0);
+        BuildAncestorList(endedId);
+        FILETIME time;
+        GetProcessCreationTime(endedId, &time);
+        ConsoleIds();
+        EXPECT_EQ(0, FindConEmuCPath(path.data()));
+        EXPECT_NE(nullptr, FindConEmuWindow());
+        EXPECT_NE(nullptr, FindTakeCommandWindow());
+        EXPECT_NE(nullptr, FindWinTermWindowFor(pseudo));
+        FreeAncestorList();
+        FindConsole2Window();
+    }
+    EXPECT_EQ(slot, NextHandleSlot());
+}
+
+}  // namespace
