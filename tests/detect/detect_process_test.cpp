@@ -13,6 +13,7 @@
 
 #include "detect/ancestry.h"
 #include "detect/names.h"
+#include "detect/variables.h"
 #include "detect/hosts.h"
 #include "frame/plugin_state.h"
 #include "staging.h"
@@ -341,6 +342,41 @@ TEST_F(OwnConsole, WinTermWindowOfThisProcessBehindAPseudoConsoleWindow) {
     DWORD* built = State.AncestorList;
     EXPECT_EQ(cascadia, FindWinTermWindowFor(pseudo));
     EXPECT_EQ(built, State.AncestorList);  // not built again while it has entries
+}
+
+// ---- The variables ----
+
+std::string Value(int(__stdcall* variable)(LPWSTR)) {
+    std::vector<wchar_t> buffer(8192, L'#');
+    EXPECT_EQ(0, variable(buffer.data()));
+    return Utf8(buffer.data());
+}
+
+TEST_F(OwnConsole, VariablesSearchAfreshOrShowWhatWasFound) {
+    EXPECT_EQ("0", Value(_console2));
+    EXPECT_EQ("0", Value(_conemu));
+    EXPECT_EQ("0", Value(_tcmdtab));
+    EXPECT_EQ("0", Value(_winterm));
+
+    // Hosts that appear after the load: %_TCMDTAB and %_CONEMU find them at
+    // the next expansion and keep nothing.
+    HWND takeCommand = Window(L"XTPMainFrame");
+    EXPECT_EQ(HandleText(takeCommand), Value(_tcmdtab));
+    Attach(L"ConEmuC.exe", L"--linger 60000");
+    HWND conEmu = Window(L"VirtualConsoleClass");
+    EXPECT_EQ(HandleText(conEmu), Value(_conemu));
+    EXPECT_EQ(nullptr, State.TakeCommandWindow);
+    EXPECT_EQ(nullptr, State.ConEmuWindow);
+    DestroyWindow(takeCommand);
+    EXPECT_EQ("0", Value(_tcmdtab));
+
+    // %_CONSOLE2 and %_WINTERM show the stored windows, closed or not.
+    HWND closed = Window(L"Console_2_Main");
+    DestroyWindow(closed);
+    State.Console2Window = closed;
+    State.WinTermWindow = reinterpret_cast<HWND>(0x000bcd0e);
+    EXPECT_EQ(HandleText(closed), Value(_console2));
+    EXPECT_EQ("0x000BCD0E", Value(_winterm));
 }
 
 // ---- Windows of one class: the 32 slots ----

@@ -276,6 +276,69 @@ TEST(ConEmuHost, AFailingCheckMeansNoConEmu) {
     EXPECT_EQ("0", VariablesOf(run.report).conemu);
 }
 
+// ---- What the load and the timer search, and when ----
+
+// A file for the fake ConEmuC's log of check runs.
+class CheckLogFile {
+public:
+    CheckLogFile() : setting_(L"--set \"SKYLATCH_FAKE_CONEMU_LOG=" + file_.Path() + L"\"") {}
+    const std::wstring& Setting() const { return setting_; }
+
+private:
+    ReportFile file_;
+    std::wstring setting_;
+};
+
+const wchar_t CONEMU_ON_CONSOLE[] = L" --set ConEmuHWND={window} --companion \"ConEmuC.exe --linger 60000\"";
+
+TEST(LoadSequence, ATakeCommandWindowFoundAtLoadLeavesConEmuUnsearched) {
+    CheckLogFile log;
+    ProbeRun run = RunProbeUnderFrame(
+        L"--own-console --rect 100,100,500,300 --window VirtualConsoleClass "
+        L"--rect 700,400,600,350 --window XTPMainFrame " +
+            log.Setting() + CONEMU_ON_CONSOLE,
+        L"--popup");
+    SCOPED_TRACE(Describe(run.report));
+    ExpectLoadedAndDone(run);
+    EXPECT_EQ("0", Get(run.report, "load_checks"));
+    Variables values = VariablesOf(run.report);
+    EXPECT_EQ(Get(run.report, "staged"), values.conemu);  // searched afresh by the variable
+    EXPECT_NE("0", values.tcmdtab);
+    EXPECT_NE(values.conemu, values.tcmdtab);
+    // The popup goes over the Take Command window.
+    ExpectCentredOver(RECT{700, 400, 1300, 750}, RectFrom(run.report, "popup"));
+}
+
+TEST(LoadSequence, AConsole2WindowLeavesTakeCommandAndConEmuUnsearched) {
+    CheckLogFile log;
+    ProbeRun run = RunProbeUnderFrame(
+        L"--own-console --window Console_2_Main --window XTPMainFrame --window VirtualConsoleClass " + log.Setting() +
+            CONEMU_ON_CONSOLE,
+        L"--hide-console --popup");
+    SCOPED_TRACE(Describe(run.report));
+    ExpectLoadedAndDone(run);
+    EXPECT_EQ("0", Get(run.report, "load_checks"));
+    // A change of the console window's visibility searches nothing either.
+    EXPECT_EQ("0", Get(run.report, "hide_checks"));
+    Variables values = VariablesOf(run.report);
+    EXPECT_EQ(Get(run.report, "staged"), values.console2);
+    EXPECT_NE("0", values.conemu);
+    EXPECT_NE("0", values.tcmdtab);
+    ExpectCentredOver(RectFrom(run.report, "staged_rect"), RectFrom(run.report, "popup"));
+}
+
+TEST(WatchTimer, AChangeOfTheConsoleWindowsVisibilitySearchesConEmuAgain) {
+    CheckLogFile log;
+    ProbeRun run = RunProbeUnderFrame(
+        L"--own-console --window VirtualConsoleClass " + log.Setting() + CONEMU_ON_CONSOLE, L"--hide-console --popup");
+    SCOPED_TRACE(Describe(run.report));
+    ExpectLoadedAndDone(run);
+    EXPECT_EQ("1", Get(run.report, "load_checks"));
+    EXPECT_EQ("1", Get(run.report, "hide_checks"));
+    // Found again: the popup still goes over the ConEmu window.
+    ExpectCentredOver(RectFrom(run.report, "staged_rect"), RectFrom(run.report, "popup"));
+}
+
 // ---- Windows Terminal ----
 
 // Wine's console window has the class "WineConsoleClass", never
