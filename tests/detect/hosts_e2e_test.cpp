@@ -415,17 +415,18 @@ std::string RunSkyhostUnderFrame(const std::wstring& frameArguments, const std::
 }
 
 TEST(StandInHost, EchoShowsTheVariables) {
+    // The loaded message comes first; the two echo lines follow it.
     const std::string script =
-        "set noloadmsg=1\r\n"
         "echo staged %SKYLATCH_STAGED_WINDOW\r\n"
         "echo %_console2 %_conemu %_tcmdtab %_winterm\r\n"
         "quit\r\n";
-    // noloadmsg comes too late for the load itself; the loaded line is skipped below.
     std::string text = RunSkyhostUnderFrame(L"--window Console_2_Main --child-console new", script);
     SCOPED_TRACE(text);
     const size_t at = text.find("staged ");
     ASSERT_NE(std::string::npos, at);
     const std::string staged = Words(text.substr(at + 7))[0];
+    ASSERT_EQ(10u, staged.size());
+    ASSERT_EQ(0u, staged.find("0x"));
     EXPECT_NE(std::string::npos, text.find("\r\n" + staged + " 0 0 0\r\n"));
 
     text = RunSkyhostUnderFrame(L"--child-console new", "echo %_console2 %_conemu %_tcmdtab %_winterm\r\nquit\r\n");
