@@ -5,78 +5,15 @@
 
 #include <string>
 
+#include "support/child_process.h"
 #include "support/registry.h"
 
 namespace {
 
-std::wstring ProgramFolder() {
-    wchar_t path[MAX_PATH];
-    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path, length);
-    return folder.substr(0, folder.find_last_of(L"\\/") + 1);
-}
-
-// An inheritable scratch file that goes away when closed.
-HANDLE ScratchFile() {
-    wchar_t folder[MAX_PATH], path[MAX_PATH];
-    GetTempPathW(MAX_PATH, folder);
-    GetTempFileNameW(folder, L"skc", 0, path);
-    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    return CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                       &inherit, CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-}
-
-std::string ReadAll(HANDLE file) {
-    std::string text;
-    char chunk[4096];
-    DWORD read = 0;
-    SetFilePointer(file, 0, nullptr, FILE_BEGIN);
-    while (ReadFile(file, chunk, sizeof chunk, &read, nullptr) && read > 0) text.append(chunk, read);
-    return text;
-}
-
-struct Session {
-    bool finished = false;
-    DWORD exitCode = 0;
-    std::string out;
-    std::string err;
-};
-
 // Runs skyhost on the plug-in with the typed lines as its input; at most
 // 30 seconds.
-Session RunSession(const std::string& lines) {
-    Session session;
-    HANDLE input = ScratchFile(), out = ScratchFile(), err = ScratchFile();
-    if (input == INVALID_HANDLE_VALUE || out == INVALID_HANDLE_VALUE || err == INVALID_HANDLE_VALUE) return session;
-    DWORD written = 0;
-    WriteFile(input, lines.data(), static_cast<DWORD>(lines.size()), &written, nullptr);
-    SetFilePointer(input, 0, nullptr, FILE_BEGIN);
-
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = input;
-    startup.hStdOutput = out;
-    startup.hStdError = err;
-    std::wstring command =
-        L"\"" + ProgramFolder() + L"skyhost.exe\" --dismiss-boxes --echo \"" + ProgramFolder() + L"Skylatch-x86.dll\"";
-    PROCESS_INFORMATION process = {};
-    if (CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
-        session.finished = WaitForSingleObject(process.hProcess, 30000) == WAIT_OBJECT_0;
-        if (!session.finished) {
-            TerminateProcess(process.hProcess, 99);
-            WaitForSingleObject(process.hProcess, 5000);
-        }
-        GetExitCodeProcess(process.hProcess, &session.exitCode);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-        session.out = ReadAll(out);
-        session.err = ReadAll(err);
-    }
-    CloseHandle(input);
-    CloseHandle(out);
-    CloseHandle(err);
-    return session;
+SkyhostRun RunSession(const std::string& lines) {
+    return RunSkyhost(L"--dismiss-boxes --echo \"" + ProgramFolder() + L"Skylatch-x86.dll\"", lines, 30000);
 }
 
 const char* const HELP_LINES =
@@ -90,7 +27,7 @@ const char* const HELP_LINES =
 
 TEST(CommandInHost, AUserChangesAnOptionAndAsksForHelpAndUsage) {
     ScopedOptionsKeys keys;  // the load finds no stored options
-    Session session = RunSession(
+    SkyhostRun session = RunSession(
         "skylatch /c:w\r\n"
         "echo %?\r\n"
         "skylatch hello\r\n"

@@ -378,37 +378,14 @@ TEST(WinTermHost, AWindowOfAProcessThatIsNoAncestorIsNotFound) {
 
 // ---- skyhost ----
 
-std::string ReadFileText(HANDLE file) {
-    std::string text;
-    char chunk[4096];
-    DWORD read = 0;
-    SetFilePointer(file, 0, nullptr, FILE_BEGIN);
-    while (ReadFile(file, chunk, sizeof chunk, &read, nullptr) && read > 0) text.append(chunk, read);
-    return text;
-}
-
-HANDLE TemporaryFile(const std::string& content) {
-    wchar_t folder[MAX_PATH], path[MAX_PATH];
-    GetTempPathW(MAX_PATH, folder);
-    GetTempFileNameW(folder, L"sky", 0, path);
-    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    HANDLE file =
-        CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    &inherit, CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    DWORD written = 0;
-    WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
-    SetFilePointer(file, 0, nullptr, FILE_BEGIN);
-    return file;
-}
-
 // skyhost below a frame, fed a script; its standard output.
 std::string RunSkyhostUnderFrame(const std::wstring& frameArguments, const std::string& script) {
-    HANDLE in = TemporaryFile(script), out = TemporaryFile("");
+    HANDLE in = ScratchFile(script), out = ScratchFile();
     const std::wstring line = SiblingProgram(L"host_frame.exe") + L" " + frameArguments + L" -- " +
                               SiblingProgram(L"skyhost.exe") + L" " + SiblingProgram(L"Skylatch-x86.dll");
     StagedProcess frame = StartStagedProcess(line, 0, in, out, out);
     EXPECT_EQ(0, frame.Wait(60000));
-    std::string text = ReadFileText(out);
+    std::string text = ReadAllText(out);
     CloseHandle(in);
     CloseHandle(out);
     return text;

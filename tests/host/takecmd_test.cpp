@@ -8,18 +8,12 @@
 
 #include "frame/host_api.h"
 #include "support/capture.h"
+#include "support/child_process.h"
 #include "takecmd/command_line.h"
 #include "takecmd/expand.h"
 #include "takecmd/hostkit.h"
 
 namespace {
-
-std::wstring ProgramFolder() {
-    wchar_t path[MAX_PATH];
-    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path, length);
-    return folder.substr(0, folder.find_last_of(L"\\/") + 1);
-}
 
 std::wstring ChildPath() { return ProgramFolder() + L"host_child.exe"; }
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "support/child_process.h"
 #include "takecmd/hostkit.h"
 
 namespace {
@@ -23,11 +24,7 @@ std::wstring Widen(const char* text) { return std::wstring(text, text + strlen(t
 }  // namespace
 
 PluginModule::PluginModule() {
-    wchar_t path[MAX_PATH];
-    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path, length);
-    folder.erase(folder.find_last_of(L"\\/") + 1);
-    module_ = LoadLibraryW((folder + L"Skylatch-x86.dll").c_str());
+    module_ = LoadLibraryW((ProgramFolder() + L"Skylatch-x86.dll").c_str());
     if (!module_) return;
     for (const char* name : VARIABLES)
         HostRegisterVariable(Widen(name).c_str(), As<HostVariableFunction>(Export(name)));

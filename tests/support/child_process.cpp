@@ -1,0 +1,82 @@
+#include "support/child_process.h"
+
+std::wstring ProgramFolder() {
+    wchar_t path[MAX_PATH];
+    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path, length);
+    return folder.substr(0, folder.find_last_of(L"\\/") + 1);
+}
+
+HANDLE ScratchFile(const std::string& content) {
+    wchar_t folder[MAX_PATH], path[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    GetTempFileNameW(folder, L"sky", 0, path);
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE file =
+        CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    &inherit, CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return file;
+    DWORD written = 0;
+    WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+    SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+    return file;
+}
+
+std::string ReadAllText(HANDLE file) {
+    std::string text;
+    char chunk[4096];
+    DWORD read = 0;
+    SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+    while (ReadFile(file, chunk, sizeof chunk, &read, nullptr) && read > 0) text.append(chunk, read);
+    return text;
+}
+
+SkyhostRun RunSkyhost(const std::wstring& arguments, const std::vector<SkyhostStep>& steps, DWORD timeoutMs) {
+    SkyhostRun run;
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE inputRead = nullptr, inputWrite = nullptr;
+    if (!CreatePipe(&inputRead, &inputWrite, &inherit, 0)) return run;
+    SetHandleInformation(inputWrite, HANDLE_FLAG_INHERIT, 0);
+    HANDLE out = ScratchFile(), err = ScratchFile();
+
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = inputRead;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    std::wstring line = L"\"" + ProgramFolder() + L"skyhost.exe\" " + arguments;
+    PROCESS_INFORMATION process = {};
+    BOOL started = out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
+                   CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+    CloseHandle(inputRead);
+    if (started) {
+        for (const SkyhostStep& step : steps) {
+            DWORD written = 0;
+            WriteFile(inputWrite, step.text.data(), static_cast<DWORD>(step.text.size()), &written, nullptr);
+            const ULONGLONG deadline = GetTickCount64() + step.waitMs;
+            while (GetTickCount64() < deadline && !(step.until && step.until()))
+                if (WaitForSingleObject(process.hProcess, 20) == WAIT_OBJECT_0) break;
+        }
+    }
+    CloseHandle(inputWrite);
+    if (started) {
+        run.finished = WaitForSingleObject(process.hProcess, timeoutMs) == WAIT_OBJECT_0;
+        if (!run.finished) {
+            TerminateProcess(process.hProcess, 99);
+            WaitForSingleObject(process.hProcess, 5000);
+        }
+        GetExitCodeProcess(process.hProcess, &run.exitCode);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        run.out = ReadAllText(out);
+        run.err = ReadAllText(err);
+    }
+    if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
+    if (err != INVALID_HANDLE_VALUE) CloseHandle(err);
+    return run;
+}
+
+SkyhostRun RunSkyhost(const std::wstring& arguments, const std::string& input, DWORD timeoutMs) {
+    return RunSkyhost(arguments, std::vector<SkyhostStep>{{input, 0, nullptr}}, timeoutMs);
+}
