@@ -51,10 +51,6 @@ wine_env_start() {
   wineboot -i >/dev/null 2>&1
   # A crash must fail the program, never wait in a debugger dialog.
   wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
-  # No window manager runs on the display: Wine must not hand windows to one,
-  # or hiding or destroying a window that was once active waits two seconds
-  # for a window manager's answer.
-  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
   wineserver -w
   wineserver -p
   # Start Wine's background services now, detached from any caller's pipes:

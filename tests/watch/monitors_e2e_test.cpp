@@ -72,13 +72,13 @@ protected:
 TEST_F(TwoMonitors, CentringWithoutHostUsesThePopupsOwnMonitor) {
     Load(L"1");
     // Mostly on the left monitor: its work area, at negative coordinates.
-    ScopedWindow left(MakeDialog(-1100, 100, 300, 200));
+    HWND left = MakeDialog(-1100, 100, 300, 200);
     EXPECT_TRUE(BecomesAt(left, CentreOver(LEFT, 300, 200)));
     // In the strip below the left monitor, on no monitor: the primary's.
-    ScopedWindow nowhere(MakeDialog(-900, 850, 300, 100));
+    HWND nowhere = MakeDialog(-900, 850, 300, 100);
     ASSERT_EQ(nullptr, MonitorFromWindow(nowhere, MONITOR_DEFAULTTONULL));
     EXPECT_TRUE(BecomesAt(nowhere, CentreOver(PRIMARY, 300, 100)));
-    ScopedWindow primary(MakeDialog(1000, 900, 300, 200));
+    HWND primary = MakeDialog(1000, 900, 300, 200);
     EXPECT_TRUE(BecomesAt(primary, CentreOver(PRIMARY, 300, 200)));
 }
 
@@ -87,10 +87,10 @@ TEST_F(TwoMonitors, AsNeededTestsTheWholeVirtualScreen) {
     // Inside the virtual screen, also where no monitor is: left alone.
     const POINT onLeft = {-1000, 100};
     const POINT inStrip = {-900, 850};
-    ScopedWindow left(MakeDialog(onLeft.x, onLeft.y, 300, 200));
-    ScopedWindow strip(MakeDialog(inStrip.x, inStrip.y, 300, 100));
+    HWND left = MakeDialog(onLeft.x, onLeft.y, 300, 200);
+    HWND strip = MakeDialog(inStrip.x, inStrip.y, 300, 100);
     // Past the left monitor's left edge: centred on that monitor.
-    ScopedWindow past(MakeDialog(-1100, 100, 300, 200));
+    HWND past = MakeDialog(-1100, 100, 300, 200);
     EXPECT_TRUE(BecomesAt(past, CentreOver(LEFT, 300, 200)));
     PumpFor(QUIET_MS);
     EXPECT_TRUE(IsAt(left, onLeft));
@@ -108,7 +108,7 @@ TEST_F(TwoMonitors, BesideUsesTheHostMonitorsWorkArea) {
 
     Load(L"2");
     // No room above; below, left edges aligned, inside the left monitor.
-    ScopedWindow popup(MakeDialog(2000, 2000, 300, 200));
+    HWND popup = MakeDialog(2000, 2000, 300, 200);
     EXPECT_TRUE(BecomesAt(popup, POINT{host.left, host.bottom}));
 }
 

@@ -38,8 +38,8 @@ protected:
 };
 
 TEST_F(PlacementTest, CentresOverAVisibleHostWindow) {
-    ScopedWindow host(MakeWindow(L"Static", 0, 100, 300, 400));
-    ScopedWindow popup(MakeDialog(3000, 3000, 305, 200));
+    HWND host = MakeWindow(L"Static", 0, 100, 300, 400);
+    HWND popup = MakeDialog(3000, 3000, 305, 200);
     EXPECT_EQ(0, CenterOnHostWindow(popup, host));
     ExpectAt(POINT{-2, 200}, popup);  // wider than the host: halved toward zero
     EXPECT_EQ(305, RectWidth(WindowRectOf(popup)));
@@ -60,8 +60,8 @@ TEST_F(PlacementTest, UnusableHostCentresOnThePopupsWorkArea) {
     const RECT work = PrimaryWorkArea();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ScopedWindow host(c.null ? nullptr : MakeWindow(L"Static", c.x, c.y, 400, 300, c.visible));
-        ScopedWindow popup(MakeDialog(3000, 3000));
+        HWND host = c.null ? nullptr : MakeWindow(L"Static", c.x, c.y, 400, 300, c.visible);
+        HWND popup = MakeDialog(3000, 3000);
         EXPECT_EQ(0, CenterOnHostWindow(popup, host));
         ExpectAt(CentredIn(work, popup), popup);
     }
@@ -69,7 +69,7 @@ TEST_F(PlacementTest, UnusableHostCentresOnThePopupsWorkArea) {
 
 TEST_F(PlacementTest, OffVirtualScreenLooksAtTheClientArea) {
     // A title bar above the screen with the client area inside: not off.
-    ScopedWindow titleOut(MakeDialog(100, -10));
+    HWND titleOut = MakeDialog(100, -10);
     WINDOWINFO info = {};
     info.cbSize = sizeof info;
     ASSERT_TRUE(GetWindowInfo(titleOut, &info));
@@ -77,32 +77,32 @@ TEST_F(PlacementTest, OffVirtualScreenLooksAtTheClientArea) {
     ASSERT_GE(info.rcClient.top, 0);
     EXPECT_FALSE(IsOffVirtualScreen(titleOut));
 
-    ScopedWindow clientOut(MakeDialog(100, -10 - info.rcClient.top - 1));
+    HWND clientOut = MakeDialog(100, -10 - info.rcClient.top - 1);
     EXPECT_TRUE(IsOffVirtualScreen(clientOut));
 
     // A window that cannot be read counts as inside.
     HWND gone = MakeDialog(-500, -500);
-    DestroyWindow(gone);
+    DestroyWindow(gone);  // never active: no wait
     EXPECT_FALSE(IsOffVirtualScreen(gone));
 }
 
 TEST_F(PlacementTest, BesideTheHostWindowOrNothing) {
-    ScopedWindow popup(MakeDialog(3000, 3000, 300, 200));
+    HWND popup = MakeDialog(3000, 3000, 300, 200);
     const POINT away = TopLeftOf(popup);
 
     EXPECT_EQ(-1, PlaceBesideHostWindow(nullptr, popup));
-    ScopedWindow host(MakeWindow(L"Static", 100, 100, 800, 600));
+    HWND host = MakeWindow(L"Static", 100, 100, 800, 600);
     EXPECT_EQ(-1, PlaceBesideHostWindow(host, nullptr));
 
     ShowWindow(host, SW_HIDE);
     EXPECT_EQ(1, PlaceBesideHostWindow(host, popup));
     ShowWindow(host, SW_SHOWNOACTIVATE);
 
-    ScopedWindow nowhere(MakeWindow(L"Static", 5000, 5000, 400, 300));
+    HWND nowhere = MakeWindow(L"Static", 5000, 5000, 400, 300);
     EXPECT_EQ(1, PlaceBesideHostWindow(nowhere, popup));
 
     const RECT work = PrimaryWorkArea();
-    ScopedWindow filling(MakeWindow(L"Static", work.left, work.top, RectWidth(work), RectHeight(work)));
+    HWND filling = MakeWindow(L"Static", work.left, work.top, RectWidth(work), RectHeight(work));
     EXPECT_EQ(1, PlaceBesideHostWindow(filling, popup));
     ExpectAt(away, popup);
 

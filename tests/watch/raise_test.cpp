@@ -98,15 +98,14 @@ TEST_F(RaiseTest, NullWindowDoesNothing) {
 }
 
 TEST_F(RaiseTest, ForegroundOfThisThreadLeavesTheLockAlone) {
-    ScopedWindow current(MakeWindow(L"Static", 50, 50, 300, 200));
-    ScopedWindow popup(MakeWindow(L"#32770", 400, 300, 300, 200));
-    ASSERT_TRUE(SetForegroundWindow(current));
-    ASSERT_EQ(current.Get(), GetForegroundWindow());
+    HWND current = MakeWindow(L"Static", 50, 50, 300, 200);
+    HWND popup = MakeDialog(400, 300);
+    ASSERT_TRUE(MakeForeground(current));
     SetForegroundLockTimeout(4321);
 
     EXPECT_EQ(0, RaiseAndFocusWindowWith(popup, RecordingSystemParameters));
 
-    EXPECT_EQ(popup.Get(), GetForegroundWindow());
+    EXPECT_EQ(popup, GetForegroundWindow());
     ExpectCalls({
         {SPI_GETANIMATION, sizeof(ANIMATIONINFO), 0, 0},
         {SPI_SETANIMATION, sizeof(ANIMATIONINFO), 0, 0},
@@ -120,25 +119,23 @@ TEST_F(RaiseTest, ForegroundOfAnotherThreadLiftsTheLockAndPutsItBack) {
     for (DWORD before : {DWORD(54321), DWORD(0)}) {
         SCOPED_TRACE(before);
         Calls.clear();
-        OtherThreadWindow other;
-        ScopedWindow popup(MakeWindow(L"#32770", 400, 300, 300, 200));
-        ASSERT_TRUE(other.TakeForeground());
+        HWND popup = MakeDialog(400, 300);
+        ASSERT_TRUE(ForegroundOfAnotherThread());
         SetForegroundLockTimeout(before);
 
         EXPECT_EQ(0, RaiseAndFocusWindowWith(popup, RecordingSystemParameters));
 
-        EXPECT_EQ(popup.Get(), GetForegroundWindow());
+        EXPECT_EQ(popup, GetForegroundWindow());
         EXPECT_EQ(before, ForegroundLockTimeout());
-        // Detached again: there is nothing left to detach.
-        EXPECT_FALSE(AttachThreadInput(other.ThreadId(), GetCurrentThreadId(), FALSE));
         ExpectCalls(AcrossThreads(before, true));
+        // Detached again: there is nothing left to detach.
+        EXPECT_FALSE(AttachThreadInput(AnotherThreadId(), GetCurrentThreadId(), FALSE));
     }
 }
 
 TEST_F(RaiseTest, UnreadableAnimationIsSwitchedOffAndLeftOff) {
-    OtherThreadWindow other;
-    ScopedWindow popup(MakeWindow(L"#32770", 400, 300, 300, 200));
-    ASSERT_TRUE(other.TakeForeground());
+    HWND popup = MakeDialog(400, 300);
+    ASSERT_TRUE(ForegroundOfAnotherThread());
     SetForegroundLockTimeout(777);
     AnimationReadable = false;
 
@@ -146,7 +143,7 @@ TEST_F(RaiseTest, UnreadableAnimationIsSwitchedOffAndLeftOff) {
 
     ExpectCalls(AcrossThreads(777, false));
     EXPECT_EQ(777u, ForegroundLockTimeout());
-    EXPECT_EQ(popup.Get(), GetForegroundWindow());
+    EXPECT_EQ(popup, GetForegroundWindow());
 }
 
 TEST_F(RaiseTest, MaximizedStaysMaximizedAndMinimizedIsRestored) {
@@ -161,14 +158,13 @@ TEST_F(RaiseTest, MaximizedStaysMaximizedAndMinimizedIsRestored) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        OtherThreadWindow other;
-        ScopedWindow popup(MakeWindow(L"#32770", 400, 300, 300, 200));
+        HWND popup = MakeDialog(400, 300);
         ShowWindow(popup, c.before);
-        ASSERT_TRUE(other.TakeForeground());
+        ASSERT_TRUE(ForegroundOfAnotherThread());
 
         EXPECT_EQ(0, RaiseAndFocusWindow(popup));
 
-        EXPECT_EQ(popup.Get(), GetForegroundWindow());
+        EXPECT_EQ(popup, GetForegroundWindow());
         EXPECT_TRUE(IsWindowVisible(popup));
         EXPECT_FALSE(IsIconic(popup));
         EXPECT_EQ(c.zoomedAfter, IsZoomed(popup) != 0);
@@ -177,19 +173,21 @@ TEST_F(RaiseTest, MaximizedStaysMaximizedAndMinimizedIsRestored) {
             EXPECT_EQ(400, rect.left);
             EXPECT_EQ(300, rect.top);
         }
+        // Out of the way of the next case.
+        SetWindowPos(popup, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
 }
 
 TEST_F(RaiseTest, RaisesAboveTheThreadsOtherWindows) {
-    ScopedWindow popup(MakeWindow(L"#32770", 400, 300, 300, 200));
-    ScopedWindow above(MakeWindow(L"Static", 350, 250, 400, 300));
+    HWND popup = MakeDialog(400, 300);
+    HWND above = MakeWindow(L"Static", 350, 250, 400, 300);
     SetWindowPos(above, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    ASSERT_TRUE(SetForegroundWindow(above));
+    ASSERT_TRUE(MakeForeground(above));
 
     RaiseAndFocusWindow(popup);
 
     POINT middle = {550, 400};
-    EXPECT_EQ(popup.Get(), GetAncestor(WindowFromPoint(middle), GA_ROOT));
+    EXPECT_EQ(popup, GetAncestor(WindowFromPoint(middle), GA_ROOT));
 }
 
 }  // namespace

@@ -3,8 +3,25 @@
 #include "support/pump.h"
 
 namespace {
+
 constexpr UINT TAKE_FOREGROUND = WM_APP + 1;
+HWND OtherWindow = nullptr;
+DWORD OtherThread = 0;
+
+DWORD WINAPI RunOtherThread(LPVOID ready) {
+    OtherWindow = MakeWindow(L"Static", 40, 40, 200, 120);
+    SetEvent(static_cast<HANDLE>(ready));
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (message.message == TAKE_FOREGROUND)
+            SetForegroundWindow(OtherWindow);
+        else
+            DispatchMessageW(&message);
+    }
+    return 0;
 }
+
+}  // namespace
 
 ScopedWindowClass::ScopedWindowClass(LPCWSTR name) : name_(name) {
     WNDCLASSEXW windowClass = {};
@@ -39,39 +56,19 @@ POINT TopLeftOf(HWND window) {
     return POINT{rect.left, rect.top};
 }
 
-OtherThreadWindow::OtherThreadWindow() {
-    ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    thread_ = CreateThread(nullptr, 0, Run, this, 0, &threadId_);
-    WaitForSingleObject(ready_, 5000);
-}
+bool MakeForeground(HWND window) { return SetForegroundWindow(window) && GetForegroundWindow() == window; }
 
-OtherThreadWindow::~OtherThreadWindow() {
-    if (thread_) {
-        PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
-        WaitForSingleObject(thread_, 5000);
-        CloseHandle(thread_);
+HWND ForegroundOfAnotherThread() {
+    if (!OtherWindow) {
+        HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        HANDLE thread = CreateThread(nullptr, 0, RunOtherThread, ready, 0, &OtherThread);
+        WaitForSingleObject(ready, 5000);
+        CloseHandle(ready);
+        if (thread) CloseHandle(thread);  // the thread runs on until the process ends
     }
-    if (ready_) CloseHandle(ready_);
+    if (!OtherWindow) return nullptr;
+    PostMessageW(OtherWindow, TAKE_FOREGROUND, 0, 0);
+    return PumpUntil([] { return GetForegroundWindow() == OtherWindow; }, 3000) ? OtherWindow : nullptr;
 }
 
-bool OtherThreadWindow::TakeForeground() {
-    if (!window_) return false;
-    PostMessageW(window_, TAKE_FOREGROUND, 0, 0);
-    return PumpUntil([this] { return GetForegroundWindow() == window_; }, 2000);
-}
-
-DWORD WINAPI OtherThreadWindow::Run(LPVOID parameter) {
-    auto* self = static_cast<OtherThreadWindow*>(parameter);
-    self->window_ = MakeWindow(L"Static", 40, 40, 200, 120);
-    SetEvent(self->ready_);
-    MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        if (message.message == TAKE_FOREGROUND) {
-            SetForegroundWindow(self->window_);
-            continue;
-        }
-        DispatchMessageW(&message);
-    }
-    DestroyWindow(self->window_);
-    return 0;
-}
+DWORD AnotherThreadId() { return OtherThread; }

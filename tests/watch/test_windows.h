@@ -1,4 +1,10 @@
 // Real top-level windows for the watcher's tests, made on the calling thread.
+//
+// The test display runs no window manager, and Wine waits two seconds for
+// one when it hides or destroys a window that has been active. So the tests
+// destroy a window only where its closing is what they test, and leave the
+// others to the end of the test process (each test case runs in a process
+// of its own), which costs nothing.
 #pragma once
 
 #include <windows.h>
@@ -32,42 +38,11 @@ inline HWND MakeDialog(int x, int y, int width = 300, int height = 200, bool vis
 RECT WindowRectOf(HWND window);
 POINT TopLeftOf(HWND window);
 
-// Owns a window made by MakeWindow; destroys it when it goes out of scope.
-class ScopedWindow {
-public:
-    explicit ScopedWindow(HWND window) : window_(window) {}
-    ~ScopedWindow() { Destroy(); }
-    ScopedWindow(const ScopedWindow&) = delete;
-    ScopedWindow& operator=(const ScopedWindow&) = delete;
-    HWND Get() const { return window_; }
-    operator HWND() const { return window_; }
-    void Destroy() {
-        if (window_) DestroyWindow(window_);
-        window_ = nullptr;
-    }
+// Makes window (of this thread) the foreground window; true when it is.
+bool MakeForeground(HWND window);
 
-private:
-    HWND window_;
-};
-
-// A window on a thread of its own, with its own message loop: a foreground
-// window that belongs to another thread.
-class OtherThreadWindow {
-public:
-    OtherThreadWindow();
-    ~OtherThreadWindow();
-    OtherThreadWindow(const OtherThreadWindow&) = delete;
-    OtherThreadWindow& operator=(const OtherThreadWindow&) = delete;
-    HWND Get() const { return window_; }
-    DWORD ThreadId() const { return threadId_; }
-    // Makes the window the foreground window from its own thread; true when
-    // it then is.
-    bool TakeForeground();
-
-private:
-    static DWORD WINAPI Run(LPVOID self);
-    HANDLE thread_ = nullptr;
-    HANDLE ready_ = nullptr;
-    DWORD threadId_ = 0;
-    HWND window_ = nullptr;
-};
+// A window on a thread of its own, with its own message loop, made the
+// foreground window from that thread; null when that could not be done. The
+// thread and its window live until the test process ends.
+HWND ForegroundOfAnotherThread();
+DWORD AnotherThreadId();

@@ -35,12 +35,12 @@ protected:
         HWND popup = MakeDialog(200, 200);
         Tick();
         ASSERT_TRUE(Recorded(popup));
-        ASSERT_TRUE(SetForegroundWindow(bystander_));
+        ASSERT_TRUE(MakeForeground(bystander_));
         DestroyWindow(popup);
     }
 
-    ScopedWindow host_{MakeWindow(L"Static", 100, 100, 800, 600)};
-    ScopedWindow bystander_{MakeWindow(L"Static", 1000, 100, 300, 300)};
+    HWND host_ = MakeWindow(L"Static", 100, 100, 800, 600);
+    HWND bystander_ = MakeWindow(L"Static", 1000, 100, 300, 300);
 };
 
 TEST_F(TickTest, RestorationFollowsOnTheTickAfterTheClose) {
@@ -66,11 +66,11 @@ TEST_F(TickTest, RestorationFollowsOnTheTickAfterTheClose) {
 
         Tick();  // purges the closed popup
         EXPECT_EQ(c.restored ? 1 : 0, State.FocusPending);
-        EXPECT_EQ(bystander_.Get(), GetForegroundWindow());
+        EXPECT_EQ(bystander_, GetForegroundWindow());
 
         Tick();
         EXPECT_EQ(0, State.FocusPending);
-        EXPECT_EQ(c.restored ? host_.Get() : bystander_.Get(), GetForegroundWindow());
+        EXPECT_EQ(c.restored ? host_ : bystander_, GetForegroundWindow());
     }
 }
 
@@ -78,15 +78,15 @@ TEST_F(TickTest, NewPopupInTheSameTickCancelsTheRestoration) {
     State.ConsoleWindow = host_;
     State.Options.RestoreFocus = 1;
     CloseHandledPopup();
-    ScopedWindow next(MakeDialog(300, 300));
+    HWND next = MakeDialog(300, 300);
 
     Tick();
     EXPECT_TRUE(Recorded(next));
     EXPECT_EQ(0, State.FocusPending);
-    EXPECT_EQ(next.Get(), GetForegroundWindow());
+    EXPECT_EQ(next, GetForegroundWindow());
 
     Tick();
-    EXPECT_EQ(next.Get(), GetForegroundWindow());
+    EXPECT_EQ(next, GetForegroundWindow());
 }
 
 TEST_F(TickTest, TwoClosedPopupsOneRestorationAndHiddenPopupKeepsItsSlot) {
@@ -94,7 +94,7 @@ TEST_F(TickTest, TwoClosedPopupsOneRestorationAndHiddenPopupKeepsItsSlot) {
     State.Options.RestoreFocus = 1;
     HWND first = MakeDialog(200, 200);
     HWND second = MakeDialog(250, 250);
-    ScopedWindow hidden(MakeDialog(300, 300));
+    HWND hidden = MakeDialog(300, 300);
     Tick();
     ASSERT_TRUE(Recorded(first) && Recorded(second) && Recorded(hidden));
 
@@ -105,12 +105,12 @@ TEST_F(TickTest, TwoClosedPopupsOneRestorationAndHiddenPopupKeepsItsSlot) {
 
     DestroyWindow(first);
     DestroyWindow(second);
-    ASSERT_TRUE(SetForegroundWindow(bystander_));
+    ASSERT_TRUE(MakeForeground(bystander_));
     Tick();
     EXPECT_EQ(1, State.FocusPending);
     EXPECT_FALSE(Recorded(first) || Recorded(second));
     Tick();
-    EXPECT_EQ(host_.Get(), GetForegroundWindow());
+    EXPECT_EQ(host_, GetForegroundWindow());
     EXPECT_EQ(0, State.FocusPending);
 }
 
@@ -121,10 +121,10 @@ TEST_F(TickTest, RestoringTickDoesNothingElseAndIsNotCounted) {
     State.ScreenRefreshCounter = 2;  // the next counted tick refreshes
     const ScreenRect stale = {1, 2, 3, 4, 5, 6};
     State.VirtualScreen = stale;
-    ScopedWindow popup(MakeDialog(200, 200));
+    HWND popup = MakeDialog(200, 200);
 
     Tick();
-    EXPECT_EQ(host_.Get(), GetForegroundWindow());
+    EXPECT_EQ(host_, GetForegroundWindow());
     EXPECT_FALSE(Recorded(popup));
     EXPECT_EQ(2, State.ScreenRefreshCounter);
     EXPECT_EQ(5, State.VirtualScreen.Right);
@@ -147,25 +147,25 @@ TEST_F(TickTest, RestoringTickDoesNothingElseAndIsNotCounted) {
 
 TEST_F(TickTest, PendingRestorationWithTheHostInFrontMakesNoCall) {
     State.ConsoleWindow = host_;
-    ASSERT_TRUE(SetForegroundWindow(host_));
+    ASSERT_TRUE(MakeForeground(host_));
     // A window of the test above the host in Z order: a raise of the host
     // would bring the host above it.
     SetWindowPos(bystander_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    ASSERT_EQ(host_.Get(), GetForegroundWindow());
-    ASSERT_EQ(bystander_.Get(), GetWindow(host_, GW_HWNDPREV));
+    ASSERT_EQ(host_, GetForegroundWindow());
+    ASSERT_EQ(bystander_, GetWindow(host_, GW_HWNDPREV));
     State.FocusPending = 1;
 
     Tick();
     EXPECT_EQ(0, State.FocusPending);
-    EXPECT_EQ(bystander_.Get(), GetWindow(host_, GW_HWNDPREV));
+    EXPECT_EQ(bystander_, GetWindow(host_, GW_HWNDPREV));
 }
 
 TEST_F(TickTest, NoHostWindowClearsTheRestorationAllTheSame) {
     State.FocusPending = 1;
-    ASSERT_TRUE(SetForegroundWindow(bystander_));
+    ASSERT_TRUE(MakeForeground(bystander_));
     Tick();
     EXPECT_EQ(0, State.FocusPending);
-    EXPECT_EQ(bystander_.Get(), GetForegroundWindow());
+    EXPECT_EQ(bystander_, GetForegroundWindow());
 }
 
 TEST_F(TickTest, ConsoleVisibilityChangeSearchesTakeCommandAndConEmuAgain) {

@@ -21,6 +21,11 @@ constexpr int TIMER_MS = 20;
 constexpr DWORD QUIET_MS = 10 * TIMER_MS + 100;
 constexpr DWORD WAIT_MS = 3000;
 constexpr int AWAY = 3000;  // far off the one 1920x1080 monitor of the test display
+// Where the user drags a popup: on the screen, away from where the watcher
+// puts it. (Wine unmaps a window moved wholly off the screen, and with no
+// window manager it then waits two seconds, so tests move windows off the
+// screen only when they make them.)
+const POINT DRAGGED = {40, 40};
 
 RECT PrimaryWorkArea() {
     MONITORINFO info = {};
@@ -83,14 +88,13 @@ protected:
     // A popup made off-screen and waited for until the watcher has handled
     // it: every window of this thread visible at that time has been
     // through one enumeration.
-    HWND HandledSentinel() {
+    void HandledSentinel() {
         HWND sentinel = MakeDialog(AWAY, AWAY, 120, 80);
         EXPECT_TRUE(PumpUntil([&] { return !IsAt(sentinel, POINT{AWAY, AWAY}); }, WAIT_MS));
-        return sentinel;
     }
 
     std::unique_ptr<PluginModule> plugin_;
-    ScopedWindow bystander_{MakeWindow(L"Static", 1500, 50, 300, 200)};
+    HWND bystander_ = MakeWindow(L"Static", 1500, 50, 300, 200);
     HWND console_ = nullptr;
 };
 
@@ -100,22 +104,22 @@ TEST_F(Watcher, EachPopupClassIsRaisedAndCentredOnce) {
     Load(L"1");
     for (const wchar_t* className : {L"#32770", L"TakeCommandListBox"}) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(className)));
-        ASSERT_TRUE(SetForegroundWindow(bystander_));
-        ScopedWindow popup(MakeWindow(className, AWAY, AWAY, 300, 200));
+        ASSERT_TRUE(MakeForeground(bystander_));
+        HWND popup = MakeWindow(className, AWAY, AWAY, 300, 200);
 
         // No host window: centred in the work area of the popup's monitor,
         // which for a popup on no monitor is the primary one.
         ASSERT_TRUE(BecomesAt(popup, CentreOver(PrimaryWorkArea(), popup)));
-        EXPECT_EQ(popup.Get(), GetForegroundWindow());
+        EXPECT_EQ(popup, GetForegroundWindow());
 
         // The user moves it away and works elsewhere: it is left alone.
-        const POINT moved = {AWAY - 500, AWAY - 500};
+        const POINT moved = DRAGGED;
         MoveWindow(popup, moved.x, moved.y, 300, 200, TRUE);
-        ScopedWindow sentinel(HandledSentinel());
-        ASSERT_TRUE(SetForegroundWindow(bystander_));
+        HandledSentinel();
+        ASSERT_TRUE(MakeForeground(bystander_));
         PumpFor(QUIET_MS);
         EXPECT_TRUE(StaysAt(popup, moved));
-        EXPECT_EQ(bystander_.Get(), GetForegroundWindow());
+        EXPECT_EQ(bystander_, GetForegroundWindow());
     }
 }
 
@@ -124,10 +128,10 @@ TEST_F(Watcher, HiddenWindowsAndOtherClassesArePassedOver) {
     ASSERT_TRUE(lowerCase.Registered());
     Load(L"1");
     const POINT away = {AWAY, AWAY};
-    ScopedWindow hidden(MakeDialog(away.x, away.y, 300, 200, false));
-    ScopedWindow otherCase(MakeWindow(L"takecommandlistbox", away.x, away.y, 300, 200));
-    ScopedWindow otherClass(MakeWindow(L"Static", away.x, away.y, 300, 200));
-    ScopedWindow sentinel(HandledSentinel());
+    HWND hidden = MakeDialog(away.x, away.y, 300, 200, false);
+    HWND otherCase = MakeWindow(L"takecommandlistbox", away.x, away.y, 300, 200);
+    HWND otherClass = MakeWindow(L"Static", away.x, away.y, 300, 200);
+    HandledSentinel();
     PumpFor(QUIET_MS);
     EXPECT_TRUE(StaysAt(hidden, away));
     EXPECT_TRUE(StaysAt(otherCase, away));
@@ -136,39 +140,41 @@ TEST_F(Watcher, HiddenWindowsAndOtherClassesArePassedOver) {
     // Shown, the dialog is handled on the next tick.
     ShowWindow(hidden, SW_SHOWNOACTIVATE);
     EXPECT_TRUE(BecomesAt(hidden, CentreOver(PrimaryWorkArea(), hidden)));
-    EXPECT_EQ(hidden.Get(), GetForegroundWindow());
+    EXPECT_EQ(hidden, GetForegroundWindow());
 }
 
 TEST_F(Watcher, AsNeededMovesOnlyPopupsReachingOffScreen) {
     for (const wchar_t* mode : {L"0", L"-1"}) {  // any value but 1 and 2 acts as 0
         SCOPED_TRACE(testing::PrintToString(std::wstring(mode)));
         Load(mode);
-        ASSERT_TRUE(SetForegroundWindow(bystander_));
+        ASSERT_TRUE(MakeForeground(bystander_));
         const POINT inside = {200, 200};
-        ScopedWindow seen(MakeDialog(inside.x, inside.y));
-        ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == seen.Get(); }, WAIT_MS));
+        HWND seen = MakeDialog(inside.x, inside.y);
+        ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == seen; }, WAIT_MS));
         // Only the title bar above the screen, the client area inside.
         const POINT titleOut = {600, -10};
-        ScopedWindow edge(MakeDialog(titleOut.x, titleOut.y));
-        ScopedWindow off(MakeDialog(-150, 400));
+        HWND edge = MakeDialog(titleOut.x, titleOut.y);
+        HWND off = MakeDialog(-150, 400);
         EXPECT_TRUE(BecomesAt(off, CentreOver(PrimaryWorkArea(), off)));
         EXPECT_TRUE(StaysAt(seen, inside));
         EXPECT_TRUE(StaysAt(edge, titleOut));
+        // The next load starts with an empty popup list.
+        for (HWND popup : {seen, edge, off}) DestroyWindow(popup);
     }
 }
 
 TEST_F(Watcher, AlwaysCentreMovesEveryNewPopup) {
     Load(L"1");
-    ScopedWindow inside(MakeDialog(200, 200));
+    HWND inside = MakeDialog(200, 200);
     EXPECT_TRUE(BecomesAt(inside, CentreOver(PrimaryWorkArea(), inside)));
 }
 
 TEST_F(Watcher, BesideWithoutHostWindowCentresOnlyWhenNeeded) {
     Load(L"2");
     const POINT at = {200, 200};
-    ScopedWindow inside(MakeDialog(at.x, at.y));
-    ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == inside.Get(); }, WAIT_MS));
-    ScopedWindow off(MakeDialog(AWAY, AWAY));
+    HWND inside = MakeDialog(at.x, at.y);
+    ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == inside; }, WAIT_MS));
+    HWND off = MakeDialog(AWAY, AWAY);
     EXPECT_TRUE(BecomesAt(off, CentreOver(PrimaryWorkArea(), off)));
     EXPECT_TRUE(StaysAt(inside, at));
 }
@@ -178,47 +184,49 @@ TEST_F(Watcher, ConsoleWindowIsTheHostForCentringAndBeside) {
     const RECT host = WindowRectOf(console_);
 
     Load(L"1");
-    {
-        ScopedWindow centred(MakeDialog(AWAY, AWAY));
-        EXPECT_TRUE(BecomesAt(centred, CentreOver(host, centred)));
-    }
+    HWND centred = MakeDialog(AWAY, AWAY);
+    EXPECT_TRUE(BecomesAt(centred, CentreOver(host, centred)));
+    DestroyWindow(centred);  // the next load starts with an empty popup list
 
     Load(L"2");
     // Above the console there is no room; below it, left edges aligned.
-    ScopedWindow beside(MakeDialog(AWAY, AWAY, 300, 200));
+    HWND beside = MakeDialog(AWAY, AWAY, 300, 200);
     EXPECT_TRUE(BecomesAt(beside, POINT{host.left, host.bottom}));
-    EXPECT_EQ(beside.Get(), GetForegroundWindow());
+    EXPECT_EQ(beside, GetForegroundWindow());
 }
 
 TEST_F(Watcher, ThirtyThirdPopupIsPlacedOnEveryTickUntilASlotFrees) {
     Load(L"1");
+    // With the foreground on this thread no raise touches the foreground
+    // lock, whose change notice would make Wine rework all 33 windows.
+    ASSERT_TRUE(MakeForeground(bystander_));
     const POINT centre = CentreOver(PrimaryWorkArea(), bystander_);  // all popups share the size
-    std::vector<std::unique_ptr<ScopedWindow>> recorded;
-    for (int i = 0; i < 32; ++i) recorded.emplace_back(new ScopedWindow(MakeDialog(AWAY, AWAY)));
+    std::vector<HWND> recorded;
+    for (int i = 0; i < 32; ++i) recorded.push_back(MakeDialog(AWAY, AWAY));
     ASSERT_TRUE(PumpUntil(
         [&] {
-            for (auto& popup : recorded)
-                if (!IsAt(*popup, centre)) return false;
+            for (HWND popup : recorded)
+                if (!IsAt(popup, centre)) return false;
             return true;
         },
         WAIT_MS));
-    for (auto& popup : recorded) MoveWindow(*popup, AWAY, AWAY, 300, 200, TRUE);
+    for (HWND popup : recorded) MoveWindow(popup, DRAGGED.x, DRAGGED.y, 300, 200, TRUE);
 
-    ScopedWindow extra(MakeDialog(AWAY, AWAY));
+    HWND extra = MakeDialog(AWAY, AWAY);
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         ASSERT_TRUE(BecomesAt(extra, centre));
-        MoveWindow(extra, AWAY, AWAY, 300, 200, TRUE);
+        MoveWindow(extra, DRAGGED.x, DRAGGED.y, 300, 200, TRUE);
     }
-    for (auto& popup : recorded) EXPECT_TRUE(StaysAt(*popup, POINT{AWAY, AWAY}));
+    for (HWND popup : recorded) EXPECT_TRUE(StaysAt(popup, DRAGGED));
 
     // A closed popup frees a slot: the extra one is recorded and then left alone.
-    recorded.back().reset();
+    DestroyWindow(recorded.back());
     ASSERT_TRUE(BecomesAt(extra, centre));
-    MoveWindow(extra, AWAY, AWAY, 300, 200, TRUE);
-    ScopedWindow sentinel(HandledSentinel());
+    MoveWindow(extra, DRAGGED.x, DRAGGED.y, 300, 200, TRUE);
+    HandledSentinel();
     PumpFor(QUIET_MS);
-    EXPECT_TRUE(StaysAt(extra, POINT{AWAY, AWAY}));
+    EXPECT_TRUE(StaysAt(extra, DRAGGED));
 }
 
 TEST_F(Watcher, ClosedPopupGivesTheFocusBackToTheHostWindow) {
@@ -234,13 +242,13 @@ TEST_F(Watcher, ClosedPopupGivesTheFocusBackToTheHostWindow) {
         Load(L"1", c.restoreFocus);
         HWND popup = MakeDialog(AWAY, AWAY);
         ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == popup; }, WAIT_MS));
-        ASSERT_TRUE(SetForegroundWindow(bystander_));
+        ASSERT_TRUE(MakeForeground(bystander_));
         DestroyWindow(popup);
         if (c.restored) {
             EXPECT_TRUE(PumpUntil([&] { return GetForegroundWindow() == console_; }, WAIT_MS));
         } else {
             PumpFor(QUIET_MS);
-            EXPECT_EQ(bystander_.Get(), GetForegroundWindow());
+            EXPECT_EQ(bystander_, GetForegroundWindow());
         }
     }
 }
@@ -252,10 +260,10 @@ TEST_F(Watcher, NewPopupInTheSameTickKeepsTheFocus) {
     ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == closing; }, WAIT_MS));
     // No message is dispatched between the two calls, so no tick runs.
     DestroyWindow(closing);
-    ScopedWindow next(MakeDialog(AWAY, AWAY));
+    HWND next = MakeDialog(AWAY, AWAY);
     ASSERT_TRUE(BecomesAt(next, CentreOver(WindowRectOf(console_), next)));
     PumpFor(QUIET_MS);
-    EXPECT_EQ(next.Get(), GetForegroundWindow());
+    EXPECT_EQ(next, GetForegroundWindow());
 }
 
 }  // namespace
