@@ -1,0 +1,505 @@
+// Skylatch benchmarks: each figure is a ratio of the plug-in's operation to
+// the Win32 calls it cannot avoid, both measured in the same loop (A B B A ...)
+// so that the noise of a shared machine falls on both sides alike. Prints
+// medians, 99th percentiles and the sample sizes; asserts nothing.
+//
+//   1. ordinary tick vs its floor         (WatchTimerProc called directly)
+//   2. Windows Terminal search vs a walk  (FindWinTermWindowFor)
+//   3. reaction time of the real timer    (InitializePlugin, SetTimer, message loop)
+//   4. load vs its floor                  (InitializePlugin / ShutdownPlugin)
+//   5. footprint after 100,000 ticks with window churn
+//
+// Optional argument: a file that gets a copy of everything printed.
+#include <windows.h>
+#include <psapi.h>
+#include <tlhelp32.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+#include "detect/hosts.h"
+#include "frame/plugin.h"
+#include "frame/plugin_state.h"
+#include "watch/timer.h"
+
+namespace {
+
+FILE* copyFile = nullptr;
+
+void Print(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::vprintf(format, args);
+    va_end(args);
+    std::fflush(stdout);
+    if (copyFile) {
+        va_start(args, format);
+        std::vfprintf(copyFile, format, args);
+        va_end(args);
+        std::fflush(copyFile);
+    }
+}
+
+double Now() {
+    static const double perMicrosecond = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return static_cast<double>(f.QuadPart) / 1e6;
+    }();
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    return static_cast<double>(counter.QuadPart) / perMicrosecond;
+}
+
+struct Summary {
+    double Median;
+    double P99;
+};
+
+Summary Summarize(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    if (n == 0) return {0, 0};
+    size_t p99 = (n * 99 + 99) / 100;  // ceil(0.99 n), 1-based
+    if (p99 < 1) p99 = 1;
+    return {values[n / 2], values[p99 - 1]};
+}
+
+void PumpPending() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+// Runs a and b pairwise, alternating which goes first, and prints both
+// distributions and their ratios.
+template <typename A, typename B>
+void Compare(const char* name, int pairs, A a, B b) {
+    std::vector<double> as, bs;
+    as.reserve(pairs);
+    bs.reserve(pairs);
+    for (int i = 0; i < pairs / 10 + 5; ++i) {  // warm-up, not counted
+        a(i);
+        b(i);
+    }
+    for (int i = 0; i < pairs; ++i) {
+        if (i % 2 == 0) {
+            double t0 = Now();
+            a(i);
+            double t1 = Now();
+            b(i);
+            double t2 = Now();
+            as.push_back(t1 - t0);
+            bs.push_back(t2 - t1);
+        } else {
+            double t0 = Now();
+            b(i);
+            double t1 = Now();
+            a(i);
+            double t2 = Now();
+            bs.push_back(t1 - t0);
+            as.push_back(t2 - t1);
+        }
+        if (i % 64 == 63) PumpPending();
+    }
+    const Summary sa = Summarize(as), sb = Summarize(bs);
+    Print("  %-34s n=%-5d op med %8.1f us p99 %8.1f | floor med %8.1f us p99 %8.1f | ratio med %.2f p99 %.2f\n", name,
+          pairs, sa.Median, sa.P99, sb.Median, sb.P99, sa.Median / sb.Median, sa.P99 / sb.P99);
+}
+
+// ---- windows used by the benchmarks ----
+
+LRESULT CALLBACK PlainProc(HWND window, UINT message, WPARAM w, LPARAM l) {
+    return DefWindowProcW(window, message, w, l);
+}
+
+void RegisterPlainClass(LPCWSTR name) {
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = PlainProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = name;
+    RegisterClassW(&windowClass);
+}
+
+HWND Make(LPCWSTR className, int x, int y, bool visible) {
+    HWND window = CreateWindowExW(0, className, L"bench", WS_OVERLAPPED | WS_CAPTION, x, y, 300, 200, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    if (window && visible) ShowWindow(window, SW_SHOWNOACTIVATE);
+    return window;
+}
+
+void DestroyAll(std::vector<HWND>* windows) {
+    for (HWND window : *windows) DestroyWindow(window);
+    windows->clear();
+    PumpPending();
+}
+
+int RecordedPopups() {
+    int recorded = 0;
+    for (HWND slot : State.PopupList) recorded += slot ? 1 : 0;
+    return recorded;
+}
+
+// A bare console as the load leaves it, set directly.
+void SetUpBareConsoleState() {
+    ResetPluginState();
+    State.MainThreadId = GetCurrentThreadId();
+    State.ConsoleWindow = GetConsoleWindow();
+    State.ConsoleVisible = IsWindowVisible(State.ConsoleWindow);
+    State.ScreenRefreshTicks = 24;
+    State.Options.TimerMS = 125;
+    RefreshVirtualScreen();
+}
+
+// ---- 1. ordinary tick ----
+
+BOOL CALLBACK ReadThreadWindow(HWND window, LPARAM) {
+    if (!IsWindowVisible(window)) return TRUE;
+    wchar_t name[1024];
+    name[0] = 0;
+    RealGetWindowClassW(window, name, 1024);
+    return TRUE;
+}
+
+// The calls an ordinary bare-console tick cannot avoid, issued directly; the
+// virtual-screen refresh every ScreenRefreshTicks-th tick is counted in too.
+void TickFloor(int tick) {
+    IsWindowVisible(State.ConsoleWindow);
+    for (HWND slot : State.PopupList)
+        if (slot) IsWindow(slot);
+    EnumThreadWindows(State.MainThreadId, ReadThreadWindow, 0);
+    if (tick % 24 == 23) {
+        GetSystemMetrics(SM_XVIRTUALSCREEN);
+        GetSystemMetrics(SM_YVIRTUALSCREEN);
+        GetSystemMetrics(SM_CXVIRTUALSCREEN);
+        GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    }
+}
+
+void Tick() { WatchTimerProc(nullptr, WM_TIMER, 0, 0); }
+
+void BenchTick() {
+    Print(
+        "1. Ordinary tick vs its floor (bare console; floor: IsWindowVisible, IsWindow per recorded popup,\n"
+        "   EnumThreadWindows reading visibility and class, virtual-screen metrics every 24th tick). Goal <= 1.3\n");
+    const int popupCounts[] = {0, 16, 32};
+    const int otherCounts[] = {10, 100};
+    for (int others : otherCounts) {
+        for (int popups : popupCounts) {
+            SetUpBareConsoleState();
+            std::vector<HWND> windows;
+            for (int i = 0; i < others; ++i) windows.push_back(Make(L"Static", 40 + (i % 20) * 40, 60, true));
+            for (int i = 0; i < popups; ++i) windows.push_back(Make(L"#32770", 100 + (i % 16) * 30, 300, true));
+            PumpPending();
+            Tick();  // records the popups, raises and places them once
+            PumpPending();
+            char name[64];
+            std::snprintf(name, sizeof name, "%2d popups recorded, %3d others", RecordedPopups(), others);
+            Compare(
+                name, others >= 100 ? 2000 : 4000, [](int) { Tick(); }, TickFloor);
+            DestroyAll(&windows);
+        }
+    }
+}
+
+// ---- 2. Windows Terminal search ----
+
+BOOL CALLBACK ReadAnyWindow(HWND window, LPARAM) {
+    wchar_t name[1024];
+    name[0] = 0;
+    RealGetWindowClassW(window, name, 1024);
+    return TRUE;
+}
+
+BOOL CALLBACK CountWindow(HWND, LPARAM count) {
+    ++*reinterpret_cast<int*>(count);
+    return TRUE;
+}
+
+void BenchWinTerm() {
+    Print(
+        "\n2. Windows Terminal search vs its floor (FindWinTermWindowFor a \"PseudoConsoleWindow\" window,\n"
+        "   a \"CASCADIA_HOSTING_WINDOW_CLASS\" window of this process; floor: EnumWindows reading every class)."
+        " Goal <= 1.3\n");
+    RegisterPlainClass(L"PseudoConsoleWindow");
+    RegisterPlainClass(L"CASCADIA_HOSTING_WINDOW_CLASS");
+    RegisterPlainClass(L"SkylatchBenchFiller");
+    SetUpBareConsoleState();
+    HWND pseudo = Make(L"PseudoConsoleWindow", 0, 0, false);
+    HWND terminal = Make(L"CASCADIA_HOSTING_WINDOW_CLASS", 100, 100, true);
+    std::vector<HWND> fillers;
+    const int extraCounts[] = {100, 1000};
+    for (int extra : extraCounts) {
+        while (static_cast<int>(fillers.size()) < extra) fillers.push_back(Make(L"SkylatchBenchFiller", 0, 0, false));
+        PumpPending();
+        int topLevel = 0;
+        EnumWindows(CountWindow, reinterpret_cast<LPARAM>(&topLevel));
+
+        FreeAncestorList();
+        const HWND found = FindWinTermWindowFor(pseudo);  // builds AncestorList
+        const DWORD* list = State.AncestorList;
+        const int count = State.AncestorCount;
+        bool allFound = found == terminal;
+        char name[64];
+        std::snprintf(name, sizeof name, "%4d extra (%4d top-level)", extra, topLevel);
+        Compare(
+            name, extra >= 1000 ? 400 : 2000,
+            [&](int) { allFound = allFound && FindWinTermWindowFor(pseudo) == terminal; },
+            [](int) { EnumWindows(ReadAnyWindow, 0); });
+        Print("  %-34s terminal found every call: %s; AncestorList (%d ids) kept, no snapshot after it: %s\n", "",
+              allFound ? "yes" : "NO", count,
+              State.AncestorList == list && State.AncestorCount == count ? "yes" : "NO");
+    }
+    for (HWND window : fillers) DestroyWindow(window);
+    DestroyWindow(terminal);
+    DestroyWindow(pseudo);
+    PumpPending();
+    ResetPluginState();
+}
+
+// ---- 3. reaction time ----
+
+bool Inside(const RECT& inner, const RECT& outer) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+// The popup stands inside the host window, or inside its monitor's work area.
+bool Placed(HWND popup) {
+    RECT rect;
+    if (!GetWindowRect(popup, &rect)) return false;
+    const HWND host = GetHostWindow();
+    RECT hostRect;
+    if (host && IsWindowVisible(host) && GetWindowRect(host, &hostRect) && Inside(rect, hostRect)) return true;
+    MONITORINFO info = {};
+    info.cbSize = sizeof info;
+    GetMonitorInfoW(MonitorFromWindow(popup, MONITOR_DEFAULTTOPRIMARY), &info);
+    return Inside(rect, info.rcWork);
+}
+
+// Pumps the thread's messages for up to milliseconds, or until done() holds
+// after a dispatched message (checked after every message).
+template <typename Done>
+bool PumpFor(double milliseconds, Done done) {
+    const double end = Now() + milliseconds * 1000.0;
+    while (true) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+            if (done()) return true;
+        }
+        if (done()) return true;
+        const double left = end - Now();
+        if (left <= 0) return false;
+        DWORD wait = static_cast<DWORD>(left / 1000.0);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, wait > 0 ? (wait > 5 ? 5 : wait) : 0, QS_ALLINPUT);
+    }
+}
+
+void BenchReaction(int timerMs, int popups) {
+    wchar_t value[16];
+    wsprintfW(value, L"%d", timerMs);
+    SetEnvironmentVariableW(L"Skylatch_Timer", value);
+    ResetPluginState();
+    if (InitializePlugin() != 0) {
+        Print("  TimerMS %4d: the load refused\n", timerMs);
+        return;
+    }
+    std::vector<double> fractions;
+    int lost = 0;
+    unsigned seed = 12345u + timerMs;
+    for (int i = 0; i < popups; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        // Show the popup at a random phase of the timer.
+        PumpFor(timerMs * static_cast<double>((seed >> 16) % 1000) / 1000.0, [] { return false; });
+        HWND popup = Make(L"#32770", -4000, -4000, false);
+        ShowWindow(popup, SW_SHOWNOACTIVATE);
+        const double shown = Now();
+        if (PumpFor(5000, [popup] { return Placed(popup); }))
+            fractions.push_back((Now() - shown) / 1000.0 / timerMs);
+        else
+            ++lost;
+        DestroyWindow(popup);
+    }
+    ShutdownPlugin(0);
+    SetEnvironmentVariableW(L"Skylatch_Timer", nullptr);
+    const Summary s = Summarize(fractions);
+    Print("  TimerMS %4d: n=%d popups  median %.2f x TimerMS (%.1f ms)  p99 %.2f x TimerMS (%.1f ms)  max %.2f%s\n",
+          timerMs, static_cast<int>(fractions.size()), s.Median, s.Median * timerMs, s.P99, s.P99 * timerMs,
+          fractions.empty() ? 0.0 : *std::max_element(fractions.begin(), fractions.end()),
+          lost ? "  (some never placed!)" : "");
+}
+
+// ---- 4. load ----
+
+ULONGLONG CreationTime(DWORD processId) {
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    if (!process) return 0;
+    FILETIME created, exited, kernel, user;
+    ULONGLONG result = 0;
+    if (GetProcessTimes(process, &created, &exited, &kernel, &user))
+        result = (static_cast<ULONGLONG>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+    CloseHandle(process);
+    return result;
+}
+
+UINT_PTR floorTimer = 0;
+
+void CALLBACK IdleTimerProc(HWND, UINT, UINT_PTR, DWORD) {}
+
+// One process snapshot read through, the creation times along this process's
+// ancestry, the two top-level enumerations of a bare console's detections
+// (Console2, Take Command), and SetTimer.
+void LoadFloor() {
+    static PROCESSENTRY32W table[1024];
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    int count = 0;
+    PROCESSENTRY32W entry;
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more && count < 1024; more = Process32NextW(snapshot, &entry))
+        table[count++] = entry;
+    CloseHandle(snapshot);
+    DWORD id = GetCurrentProcessId();
+    CreationTime(id);
+    for (int depth = 0; depth < 256; ++depth) {
+        const PROCESSENTRY32W* self = nullptr;
+        for (int i = 0; i < count; ++i)
+            if (table[i].th32ProcessID == id) self = &table[i];
+        if (!self || self->th32ParentProcessID == 0) break;
+        id = self->th32ParentProcessID;
+        bool present = false;
+        for (int i = 0; i < count; ++i) present = present || table[i].th32ProcessID == id;
+        if (!present) break;
+        CreationTime(id);
+    }
+    EnumWindows(ReadAnyWindow, 0);
+    EnumWindows(ReadAnyWindow, 0);
+    floorTimer = SetTimer(nullptr, 0, 125, IdleTimerProc);
+}
+
+void BenchLoad() {
+    Print(
+        "\n4. Load vs its floor (bare console; floor: one process snapshot with creation-time reads up the\n"
+        "   ancestry, two EnumWindows reading every class, one SetTimer). Goal <= 1.5\n");
+    int refused = 0;
+    Compare(
+        "InitializePlugin", 600,
+        [&](int) {
+            ResetPluginState();
+            if (InitializePlugin() != 0) ++refused;
+            ShutdownPlugin(0);  // inside the measure: tiny next to the load
+        },
+        [](int) {
+            LoadFloor();
+            KillTimer(nullptr, floorTimer);
+        });
+    Print("  %-34s (each side includes its KillTimer; loads refused: %d)\n", "", refused);
+    ResetPluginState();
+}
+
+// ---- 5. footprint ----
+
+struct Footprint {
+    SIZE_T PrivateBytes;
+    DWORD Handles;
+    DWORD UserObjects;
+    DWORD GdiObjects;
+};
+
+Footprint ReadFootprint() {
+    Footprint f = {};
+    PROCESS_MEMORY_COUNTERS_EX counters = {};
+    counters.cb = sizeof counters;
+    if (GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                             sizeof counters))
+        f.PrivateBytes = counters.PrivateUsage;
+    GetProcessHandleCount(GetCurrentProcess(), &f.Handles);
+    f.UserObjects = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
+    f.GdiObjects = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    return f;
+}
+
+// Ticks with popups and other windows opening and closing on the host thread.
+void ChurnTicks(int ticks, std::vector<HWND>* popups, std::vector<HWND>* others) {
+    for (int tick = 0; tick < ticks; ++tick) {
+        if (tick % 20 == 0) {
+            popups->push_back(Make(L"#32770", 200, 200, true));
+            if (popups->size() > 6) {
+                DestroyWindow(popups->front());
+                popups->erase(popups->begin());
+            }
+        }
+        if (tick % 50 == 25) {
+            others->push_back(Make(L"Static", 300, 300, tick % 100 == 25));
+            if (others->size() > 10) {
+                DestroyWindow(others->front());
+                others->erase(others->begin());
+            }
+        }
+        Tick();
+        if (tick % 10 == 0) PumpPending();
+    }
+    PumpPending();
+}
+
+void BenchFootprint() {
+    Print(
+        "\n5. Footprint: 100,000 ticks with churn (a popup opened every 20 ticks, the oldest of 7 closed;\n"
+        "   another window every 50). Goal: no growth\n");
+    SetUpBareConsoleState();
+    std::vector<HWND> popups, others;
+    ChurnTicks(5000, &popups, &others);  // brings every cache to its working size
+    const Footprint before = ReadFootprint();
+    const double start = Now();
+    ChurnTicks(100000, &popups, &others);
+    const double seconds = (Now() - start) / 1e6;
+    const Footprint after = ReadFootprint();
+    Print("  private bytes  before %9lu  after %9lu  growth %+ld\n", static_cast<unsigned long>(before.PrivateBytes),
+          static_cast<unsigned long>(after.PrivateBytes),
+          static_cast<long>(after.PrivateBytes) - static_cast<long>(before.PrivateBytes));
+    Print("  handles        before %9lu  after %9lu  growth %+ld\n", before.Handles, after.Handles,
+          static_cast<long>(after.Handles) - static_cast<long>(before.Handles));
+    Print("  USER objects   before %9lu  after %9lu  growth %+ld\n", before.UserObjects, after.UserObjects,
+          static_cast<long>(after.UserObjects) - static_cast<long>(before.UserObjects));
+    Print("  GDI objects    before %9lu  after %9lu  growth %+ld\n", before.GdiObjects, after.GdiObjects,
+          static_cast<long>(after.GdiObjects) - static_cast<long>(before.GdiObjects));
+    Print("  (100,000 ticks with churn took %.1f s)\n", seconds);
+    DestroyAll(&popups);
+    DestroyAll(&others);
+    ResetPluginState();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1) copyFile = std::fopen(argv[1], "w");
+    // A console of our own, as a command processor has: wine started from a
+    // shell gives none. Standard output stays where it was.
+    FreeConsole();
+    AllocConsole();
+    // The loaded message is not wanted among the figures.
+    SetEnvironmentVariableW(L"noloadmsg", L"1");
+    Print("Skylatch benchmarks: console window %s, QueryPerformanceCounter, op and floor interleaved\n\n",
+          GetConsoleWindow() ? "present" : "ABSENT");
+
+    const bool only = argc > 2;  // a second argument picks one figure: 1..5
+    const int pick = only ? argv[2][0] - '0' : 0;
+    if (!only || pick == 1) BenchTick();
+    if (!only || pick == 2) BenchWinTerm();
+    if (!only || pick == 3) {
+        Print(
+            "\n3. Reaction time: popup shown off-screen at a random timer phase until it stands inside the host\n"
+            "   window or work area; real load, SetTimer and message loop. Goal: p99 <= 1.1 x TimerMS\n");
+        BenchReaction(125, 200);
+        BenchReaction(10, 300);
+    }
+    if (!only || pick == 4) BenchLoad();
+    if (!only || pick == 5) BenchFootprint();
+    if (copyFile) std::fclose(copyFile);
+    return 0;
+}
