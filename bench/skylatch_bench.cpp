@@ -19,7 +19,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "detect/ancestry.h"
 #include "detect/hosts.h"
+#include "frame/options.h"
 #include "frame/plugin.h"
 #include "frame/plugin_state.h"
 #include "watch/timer.h"
@@ -355,7 +357,7 @@ void CALLBACK IdleTimerProc(HWND, UINT, UINT_PTR, DWORD) {}
 // One process snapshot read through, the creation times along this process's
 // ancestry, the two top-level enumerations of a bare console's detections
 // (Console2, Take Command), and SetTimer.
-void LoadFloor() {
+void SnapshotFloor() {
     static PROCESSENTRY32W table[1024];
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     int count = 0;
@@ -377,9 +379,29 @@ void LoadFloor() {
         if (!present) break;
         CreationTime(id);
     }
+}
+
+void LoadFloor() {
+    SnapshotFloor();
     EnumWindows(ReadAnyWindow, 0);
     EnumWindows(ReadAnyWindow, 0);
     floorTimer = SetTimer(nullptr, 0, 125, IdleTimerProc);
+}
+
+// The reads of the Windows Terminal and ConEmu checks on a bare console: the
+// console window's class, and the module path of every attached process.
+void ConsoleReadsFloor() {
+    static wchar_t text[16384];
+    text[0] = 0;
+    RealGetWindowClassW(GetConsoleWindow(), text, 1024);
+    DWORD ids[64];
+    const DWORD count = GetConsoleProcessList(ids, 64);
+    for (DWORD i = 0; i < count && i < 64; ++i) {
+        HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, ids[i]);
+        if (!process) continue;
+        K32GetModuleFileNameExW(process, nullptr, text, 16384);
+        CloseHandle(process);
+    }
 }
 
 void BenchLoad() {
@@ -399,6 +421,55 @@ void BenchLoad() {
             KillTimer(nullptr, floorTimer);
         });
     Print("  %-34s (each side includes its KillTimer; loads refused: %d)\n", "", refused);
+    Compare(
+        "InitializePlugin, wider floor", 600,
+        [&](int) {
+            ResetPluginState();
+            if (InitializePlugin() != 0) ++refused;
+            ShutdownPlugin(0);
+        },
+        [](int) {
+            LoadFloor();
+            ConsoleReadsFloor();
+            KillTimer(nullptr, floorTimer);
+        });
+    Print(
+        "  %-34s (wider floor adds the console reads of a bare console's detections: the console window's\n"
+        "  %-34s class, the console process list and each attached process's module path)\n",
+        "", "");
+
+    // Where the load's time goes: its steps called one after another in one
+    // loop, median of each.
+    struct Part {
+        const char* Name;
+        void (*Run)();
+        std::vector<double> Times;
+    };
+    Part parts[] = {
+        {"BuildAncestorList", [] { BuildAncestorList(GetCurrentProcessId()); }, {}},
+        {"(floor: snapshot and times)", SnapshotFloor, {}},
+        {"LoadOption x4",
+         [] {
+             for (int i = 0; i < 4; ++i) LoadOption(L"Skylatch_Timer", L"TimerMS", 10, 1000, 125);
+         },
+         {}},
+        {"FindConsole2Window", [] { FindConsole2Window(); }, {}},
+        {"FindWinTermWindow", [] { FindWinTermWindow(); }, {}},
+        {"FindTakeCommandWindow", [] { FindTakeCommandWindow(); }, {}},
+        {"FindConEmuWindow", [] { FindConEmuWindow(); }, {}},
+        {"SetTimer+KillTimer", [] { KillTimer(nullptr, SetTimer(nullptr, 0, 125, IdleTimerProc)); }, {}},
+    };
+    for (int i = 0; i < 300; ++i) {
+        for (Part& part : parts) {
+            const double start = Now();
+            part.Run();
+            part.Times.push_back(Now() - start);
+        }
+        FreeAncestorList();
+    }
+    Print("  load steps, median of 300 each:");
+    for (Part& part : parts) Print(" %s %.0f us;", part.Name, Summarize(part.Times).Median);
+    Print("\n");
     ResetPluginState();
 }
 
