@@ -8,14 +8,27 @@ void BringToFront(HWND window, int showCommand) {
     SetForegroundWindow(window);
 }
 
+// True when window's thread handles a message within FOREGROUND_ANSWER_MS.
+bool Answers(HWND window) {
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, FOREGROUND_ANSWER_MS, &result) !=
+           0;
+}
+
 }  // namespace
+
+bool ShouldAttachInput(DWORD foregroundThread, DWORD ownThread, bool haveForeground, bool foregroundAnswers) {
+    if (foregroundThread == ownThread) return false;
+    return !haveForeground || foregroundAnswers;
+}
 
 int RaiseAndFocusWindow(HWND window) { return RaiseAndFocusWindowWith(window, SystemParametersInfoW); }
 
 int RaiseAndFocusWindowWith(HWND window, SystemParametersFunction systemParameters) {
     if (!window) return -1;
 
-    const DWORD foregroundThread = GetWindowThreadProcessId(GetForegroundWindow(), nullptr);
+    const HWND foreground = GetForegroundWindow();
+    const DWORD foregroundThread = GetWindowThreadProcessId(foreground, nullptr);
     const DWORD ownThread = GetCurrentThreadId();
 
     // The minimize/restore animation is switched off while the window is
@@ -35,14 +48,17 @@ int RaiseAndFocusWindowWith(HWND window, SystemParametersFunction systemParamete
         BringToFront(window, showCommand);
     } else {
         // Sharing the foreground thread's input state and lifting the
-        // foreground lock lets this thread take the foreground.
-        AttachThreadInput(foregroundThread, ownThread, TRUE);
+        // foreground lock lets this thread take the foreground. A hung
+        // foreground window is not joined: the lock is lifted all the same.
+        const bool attach =
+            ShouldAttachInput(foregroundThread, ownThread, foreground != nullptr, foreground && Answers(foreground));
+        if (attach) AttachThreadInput(foregroundThread, ownThread, TRUE);
         systemParameters(SPI_SETFOREGROUNDLOCKTIMEOUT, 0, nullptr, SPIF_SENDWININICHANGE);
         AllowSetForegroundWindow(GetCurrentProcessId());
         BringToFront(window, showCommand);
         systemParameters(SPI_SETFOREGROUNDLOCKTIMEOUT, 0, reinterpret_cast<PVOID>(static_cast<UINT_PTR>(savedTimeout)),
                          SPIF_SENDWININICHANGE);
-        AttachThreadInput(foregroundThread, ownThread, FALSE);
+        if (attach) AttachThreadInput(foregroundThread, ownThread, FALSE);
     }
 
     if (haveAnimation) systemParameters(SPI_SETANIMATION, sizeof savedAnimation, &savedAnimation, 0);

@@ -38,7 +38,7 @@ constexpr long HANDLE_NOISE = 8;
 constexpr long long MEMORY_NOISE = 2 * 1024 * 1024;
 
 const wchar_t* const CLASSES[] = {L"#32770", L"TakeCommandListBox", L"#32770", L"TakeCommandListBox", L"#32770",
-                                   L"Static", L"SoakOther"};
+                                  L"Static", L"SoakOther"};
 
 bool Watched(HWND window) {
     wchar_t name[64] = {};
@@ -162,15 +162,19 @@ private:
             } else {
                 HWND window = windows_[Pick(static_cast<unsigned>(windows_.size()))];
                 switch (Pick(4)) {
-                    case 0: ShowWindow(window, SW_SHOWNOACTIVATE); break;
-                    case 1: ShowWindow(window, SW_HIDE); break;
+                    case 0:
+                        ShowWindow(window, SW_SHOWNOACTIVATE);
+                        break;
+                    case 1:
+                        ShowWindow(window, SW_HIDE);
+                        break;
                     case 2:
                         SetWindowPos(window, nullptr, -4000 + static_cast<int>(Pick(8000)), -3000, 0, 0,
                                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
                         break;
                     default:
-                        SetWindowPos(window, nullptr, static_cast<int>(Pick(1500)), static_cast<int>(Pick(800)), 0,
-                                     0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                        SetWindowPos(window, nullptr, static_cast<int>(Pick(1500)), static_cast<int>(Pick(800)), 0, 0,
+                                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
                         break;
                 }
             }
@@ -179,10 +183,10 @@ private:
 
     void Create() {
         const wchar_t* className = CLASSES[Pick(7)];
-        HWND window = CreateWindowExW(0, className, L"soak", WS_OVERLAPPED | WS_CAPTION, static_cast<int>(Pick(1500)),
-                                      static_cast<int>(Pick(800)), 120 + static_cast<int>(Pick(300)),
-                                      80 + static_cast<int>(Pick(200)), nullptr, nullptr, GetModuleHandleW(nullptr),
-                                      nullptr);
+        HWND window =
+            CreateWindowExW(0, className, L"soak", WS_OVERLAPPED | WS_CAPTION, static_cast<int>(Pick(1500)),
+                            static_cast<int>(Pick(800)), 120 + static_cast<int>(Pick(300)),
+                            80 + static_cast<int>(Pick(200)), nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
         ASSERT_NE(nullptr, window);
         if (seenHandles_.count(window)) ++reusedHandles;
         if (seenSlots_.count(LOWORD(reinterpret_cast<UINT_PTR>(window)))) ++reusedSlots;
@@ -313,11 +317,12 @@ void RunSoak() {
 
         const long handleDelta = HandleCount() - handles;
         const long long memoryDelta = PrivateBytes() - memory;
-        std::printf("soak: %d ticks in %llu ms; popups alive at most %d, ticks with a full list %d, "
-                    "restorations %d, cancelled %d; handle values reused %d, handle slots reused %d; "
-                    "handles %ld %+ld, private bytes %lld %+lld\n",
-                    TICKS, GetTickCount64() - started, soak.maxPopupsAlive, soak.fullListTicks, soak.restorations,
-                    soak.cancelled, soak.reusedHandles, soak.reusedSlots, handles, handleDelta, memory, memoryDelta);
+        std::printf(
+            "soak: %d ticks in %llu ms; popups alive at most %d, ticks with a full list %d, "
+            "restorations %d, cancelled %d; handle values reused %d, handle slots reused %d; "
+            "handles %ld %+ld, private bytes %lld %+lld\n",
+            TICKS, GetTickCount64() - started, soak.maxPopupsAlive, soak.fullListTicks, soak.restorations,
+            soak.cancelled, soak.reusedHandles, soak.reusedSlots, handles, handleDelta, memory, memoryDelta);
         EXPECT_GT(soak.maxPopupsAlive, POPUP_SLOTS);
         EXPECT_GT(soak.fullListTicks, 0);
         EXPECT_GT(soak.restorations, 0);
@@ -345,8 +350,8 @@ TEST(SoakTest, TwentyThousandTicksUnderChurn) {
     const wchar_t* name = wcsrchr(path, L'\\') ? wcsrchr(path, L'\\') + 1 : path;
     const std::wstring keyPath = std::wstring(L"Software\\Wine\\AppDefaults\\") + name + L"\\X11 Driver";
     HKEY key = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, keyPath.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
-                                             &key, nullptr));
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegCreateKeyExW(HKEY_CURRENT_USER, keyPath.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr));
     RegSetValueExW(key, L"Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"N"), 2 * sizeof(wchar_t));
     RegCloseKey(key);
 
