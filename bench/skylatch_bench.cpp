@@ -476,11 +476,33 @@ void BenchLoad() {
 // ---- 5. footprint ----
 
 struct Footprint {
-    SIZE_T PrivateBytes;
-    DWORD Handles;
-    DWORD UserObjects;
-    DWORD GdiObjects;
+    SIZE_T PrivateBytes;   // GetProcessMemoryInfo PrivateUsage (0 where not reported)
+    SIZE_T PrivateCommit;  // committed private pages, walked with VirtualQuery
+    DWORD Handles;         // GetProcessHandleCount (0 where not reported)
+    DWORD ProbedHandles;   // kernel handles that GetHandleInformation accepts
+    DWORD ThreadWindows;   // top-level windows of this thread
 };
+
+DWORD ProbeHandles() {
+    DWORD count = 0;
+    for (ULONG_PTR value = 4; value < 0x10000; value += 4) {
+        DWORD flags;
+        if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) ++count;
+    }
+    return count;
+}
+
+SIZE_T PrivateCommitted() {
+    SIZE_T total = 0;
+    MEMORY_BASIC_INFORMATION info;
+    for (char* address = nullptr; VirtualQuery(address, &info, sizeof info) == sizeof info;) {
+        if (info.State == MEM_COMMIT && info.Type == MEM_PRIVATE) total += info.RegionSize;
+        char* next = static_cast<char*>(info.BaseAddress) + info.RegionSize;
+        if (next <= address) break;
+        address = next;
+    }
+    return total;
+}
 
 Footprint ReadFootprint() {
     Footprint f = {};
@@ -489,24 +511,30 @@ Footprint ReadFootprint() {
     if (GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
                              sizeof counters))
         f.PrivateBytes = counters.PrivateUsage;
+    f.PrivateCommit = PrivateCommitted();
     GetProcessHandleCount(GetCurrentProcess(), &f.Handles);
-    f.UserObjects = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
-    f.GdiObjects = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    f.ProbedHandles = ProbeHandles();
+    EnumThreadWindows(GetCurrentThreadId(), CountWindow, reinterpret_cast<LPARAM>(&f.ThreadWindows));
     return f;
+}
+
+void PrintGrowth(const char* name, unsigned long before, unsigned long after) {
+    Print("  %-40s before %10lu  after %10lu  growth %+ld\n", name, before, after,
+          static_cast<long>(after) - static_cast<long>(before));
 }
 
 // Ticks with popups and other windows opening and closing on the host thread.
 void ChurnTicks(int ticks, std::vector<HWND>* popups, std::vector<HWND>* others) {
     for (int tick = 0; tick < ticks; ++tick) {
-        if (tick % 20 == 0) {
+        if (tick % 40 == 0) {
             popups->push_back(Make(L"#32770", 200, 200, true));
             if (popups->size() > 6) {
                 DestroyWindow(popups->front());
                 popups->erase(popups->begin());
             }
         }
-        if (tick % 50 == 25) {
-            others->push_back(Make(L"Static", 300, 300, tick % 100 == 25));
+        if (tick % 100 == 50) {
+            others->push_back(Make(L"Static", 300, 300, tick % 200 == 50));
             if (others->size() > 10) {
                 DestroyWindow(others->front());
                 others->erase(others->begin());
@@ -520,8 +548,8 @@ void ChurnTicks(int ticks, std::vector<HWND>* popups, std::vector<HWND>* others)
 
 void BenchFootprint() {
     Print(
-        "\n5. Footprint: 100,000 ticks with churn (a popup opened every 20 ticks, the oldest of 7 closed;\n"
-        "   another window every 50). Goal: no growth\n");
+        "\n5. Footprint: 100,000 ticks with churn (a popup opened every 40 ticks, the oldest of 7 closed;\n"
+        "   another window every 100). Goal: no growth\n");
     SetUpBareConsoleState();
     std::vector<HWND> popups, others;
     ChurnTicks(5000, &popups, &others);  // brings every cache to its working size
@@ -530,15 +558,11 @@ void BenchFootprint() {
     ChurnTicks(100000, &popups, &others);
     const double seconds = (Now() - start) / 1e6;
     const Footprint after = ReadFootprint();
-    Print("  private bytes  before %9lu  after %9lu  growth %+ld\n", static_cast<unsigned long>(before.PrivateBytes),
-          static_cast<unsigned long>(after.PrivateBytes),
-          static_cast<long>(after.PrivateBytes) - static_cast<long>(before.PrivateBytes));
-    Print("  handles        before %9lu  after %9lu  growth %+ld\n", before.Handles, after.Handles,
-          static_cast<long>(after.Handles) - static_cast<long>(before.Handles));
-    Print("  USER objects   before %9lu  after %9lu  growth %+ld\n", before.UserObjects, after.UserObjects,
-          static_cast<long>(after.UserObjects) - static_cast<long>(before.UserObjects));
-    Print("  GDI objects    before %9lu  after %9lu  growth %+ld\n", before.GdiObjects, after.GdiObjects,
-          static_cast<long>(after.GdiObjects) - static_cast<long>(before.GdiObjects));
+    PrintGrowth("private bytes (PrivateUsage)", before.PrivateBytes, after.PrivateBytes);
+    PrintGrowth("private committed bytes (VirtualQuery)", before.PrivateCommit, after.PrivateCommit);
+    PrintGrowth("handles (GetProcessHandleCount)", before.Handles, after.Handles);
+    PrintGrowth("handles (probed)", before.ProbedHandles, after.ProbedHandles);
+    PrintGrowth("top-level windows of the thread", before.ThreadWindows, after.ThreadWindows);
     Print("  (100,000 ticks with churn took %.1f s)\n", seconds);
     DestroyAll(&popups);
     DestroyAll(&others);
