@@ -24,6 +24,8 @@
 #include "frame/options.h"
 #include "frame/plugin.h"
 #include "frame/plugin_state.h"
+#include "watch/popups.h"
+#include "watch/raise.h"
 #include "watch/timer.h"
 
 namespace {
@@ -285,12 +287,17 @@ bool Placed(HWND popup) {
 
 // Pumps the thread's messages for up to milliseconds, or until done() holds
 // after a dispatched message (checked after every message).
+// lastDispatch gets the time at which the message that made done() hold
+// was dispatched.
+double lastDispatch = 0;
+
 template <typename Done>
 bool PumpFor(double milliseconds, Done done) {
     const double end = Now() + milliseconds * 1000.0;
     while (true) {
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            lastDispatch = Now();
             TranslateMessage(&message);
             DispatchMessageW(&message);
             if (done()) return true;
@@ -312,7 +319,7 @@ void BenchReaction(int timerMs, int popups) {
         Print("  TimerMS %4d: the load refused\n", timerMs);
         return;
     }
-    std::vector<double> fractions;
+    std::vector<double> fractions, waits, works;
     int lost = 0;
     unsigned seed = 12345u + timerMs;
     for (int i = 0; i < popups; ++i) {
@@ -322,11 +329,40 @@ void BenchReaction(int timerMs, int popups) {
         HWND popup = Make(L"#32770", -4000, -4000, false);
         ShowWindow(popup, SW_SHOWNOACTIVATE);
         const double shown = Now();
-        if (PumpFor(5000, [popup] { return Placed(popup); }))
-            fractions.push_back((Now() - shown) / 1000.0 / timerMs);
-        else
+        if (PumpFor(5000, [popup] { return Placed(popup); })) {
+            const double placed = Now();
+            fractions.push_back((placed - shown) / 1000.0 / timerMs);
+            waits.push_back((lastDispatch - shown) / 1000.0);
+            works.push_back((placed - lastDispatch) / 1000.0);
+        } else
             ++lost;
         DestroyWindow(popup);
+    }
+    // The two halves of a new popup's handling, timed apart on fresh popups.
+    std::vector<double> raises, centres, locks;
+    for (int i = 0; i < 40; ++i) {
+        PumpFor(timerMs, [] { return false; });
+        HWND popup = Make(L"#32770", -4000, -4000, false);
+        ShowWindow(popup, SW_SHOWNOACTIVATE);
+        State.PopupList[POPUP_SLOTS - 1] = popup;  // keeps the timer off it
+        const double t0 = Now();
+        RaiseAndFocusWindow(popup);
+        const double t1 = Now();
+        CenterOnHostWindow(popup, GetHostWindow());
+        const double t2 = Now();
+        // The two foreground-lock writes that the raise makes, each sent to
+        // every top-level window as a settings change.
+        DWORD timeout = 0;
+        SystemParametersInfoW(SPI_GETFOREGROUNDLOCKTIMEOUT, 0, &timeout, 0);
+        const double t3 = Now();
+        SystemParametersInfoW(SPI_SETFOREGROUNDLOCKTIMEOUT, 0, nullptr, SPIF_SENDWININICHANGE);
+        SystemParametersInfoW(SPI_SETFOREGROUNDLOCKTIMEOUT, 0, reinterpret_cast<PVOID>(static_cast<UINT_PTR>(timeout)),
+                              SPIF_SENDWININICHANGE);
+        locks.push_back((Now() - t3) / 1000.0);
+        raises.push_back((t1 - t0) / 1000.0);
+        centres.push_back((t2 - t1) / 1000.0);
+        DestroyWindow(popup);
+        State.PopupList[POPUP_SLOTS - 1] = nullptr;
     }
     ShutdownPlugin(0);
     SetEnvironmentVariableW(L"Skylatch_Timer", nullptr);
@@ -335,6 +371,18 @@ void BenchReaction(int timerMs, int popups) {
           timerMs, static_cast<int>(fractions.size()), s.Median, s.Median * timerMs, s.P99, s.P99 * timerMs,
           fractions.empty() ? 0.0 : *std::max_element(fractions.begin(), fractions.end()),
           lost ? "  (some never placed!)" : "");
+    const Summary w = Summarize(waits), k = Summarize(works);
+    Print(
+        "  %-13s of which: wait for the tick median %.1f ms p99 %.1f ms; the tick's raise and placement median %.1f ms"
+        " p99 %.1f ms\n",
+        "", w.Median, w.P99, k.Median, k.P99);
+    Print(
+        "  %-13s RaiseAndFocusWindow alone median %.1f ms p99 %.1f ms; CenterOnHostWindow alone median %.1f ms "
+        "(n=%d)\n",
+        "", Summarize(raises).Median, Summarize(raises).P99, Summarize(centres).Median,
+        static_cast<int>(raises.size()));
+    Print("  %-13s (its two foreground-lock writes with their settings-change broadcast, alone: median %.1f ms)\n", "",
+          Summarize(locks).Median);
 }
 
 // ---- 4. load ----
