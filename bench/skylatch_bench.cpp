@@ -405,6 +405,18 @@ void CALLBACK IdleTimerProc(HWND, UINT, UINT_PTR, DWORD) {}
 // One process snapshot read through, the creation times along this process's
 // ancestry, the two top-level enumerations of a bare console's detections
 // (Console2, Take Command), and SetTimer.
+// A process snapshot read through walks times, then closed.
+void WalkSnapshot(int walks) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry;
+    for (int walk = 0; walk < walks; ++walk) {
+        entry.dwSize = sizeof entry;
+        for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        }
+    }
+    CloseHandle(snapshot);
+}
+
 void SnapshotFloor() {
     static PROCESSENTRY32W table[1024];
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
@@ -496,6 +508,8 @@ void BenchLoad() {
     Part parts[] = {
         {"BuildAncestorList", [] { BuildAncestorList(GetCurrentProcessId()); }, {}},
         {"(floor: snapshot and times)", SnapshotFloor, {}},
+        {"(a snapshot read through once)", [] { WalkSnapshot(1); }, {}},
+        {"(a snapshot read through twice)", [] { WalkSnapshot(2); }, {}},
         {"LoadOption x4",
          [] {
              for (int i = 0; i < 4; ++i) LoadOption(L"Skylatch_Timer", L"TimerMS", 10, 1000, 125);
@@ -515,9 +529,8 @@ void BenchLoad() {
         }
         FreeAncestorList();
     }
-    Print("  load steps, median of 300 each:");
-    for (Part& part : parts) Print(" %s %.0f us;", part.Name, Summarize(part.Times).Median);
-    Print("\n");
+    Print("  load steps, median of 300 each, called in turn in one loop:\n");
+    for (Part& part : parts) Print("    %-34s %7.0f us\n", part.Name, Summarize(part.Times).Median);
     ResetPluginState();
 }
 
