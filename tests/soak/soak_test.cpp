@@ -7,8 +7,6 @@
 // are compared with a measurement taken after a warm-up.
 #include <gtest/gtest.h>
 #include <windows.h>
-// after windows.h
-#include <psapi.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -29,11 +27,12 @@ constexpr int TICKS = 20000;
 constexpr int WARM_UP_TICKS = 1000;
 constexpr int MAX_WINDOWS = 44;
 
-// Wine's own noise, measured over this run on this machine: the handle count
-// comes back to where it was exactly; private memory moves by a few pages
-// with Wine's heap and X11 caches (seen up to about 300 KB after the warm-up).
-// A leak of one handle or one window per tick would show as 20,000 handles or
-// megabytes, far above these allowances.
+// Wine's own noise, measured over this run on this machine: the kernel
+// handle count (about 35) comes back to where it was exactly; committed
+// private memory (about 9 MB) grows by a few pages with Wine's heap and X11
+// caches (192 KB seen after the warm-up). A leak of one handle, one window or
+// even 100 bytes per tick would show as 20,000 handles or 2 MB and more, so
+// the allowances stay well apart from both.
 constexpr long HANDLE_NOISE = 8;
 constexpr long long MEMORY_NOISE = 2 * 1024 * 1024;
 
@@ -73,17 +72,42 @@ int MinAnimate() {
     return animation.iMinAnimate;
 }
 
+// Committed private memory, summed over the address space. (Wine reports 0
+// for PrivateUsage, so the regions are added up here.)
 long long PrivateBytes() {
-    PROCESS_MEMORY_COUNTERS_EX counters = {};
-    counters.cb = sizeof counters;
-    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
-    return static_cast<long long>(counters.PrivateUsage);
+    long long total = 0;
+    const unsigned char* address = nullptr;
+    MEMORY_BASIC_INFORMATION region;
+    while (VirtualQuery(address, &region, sizeof region) == sizeof region) {
+        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE)
+            total += static_cast<long long>(region.RegionSize);
+        const unsigned char* next = static_cast<const unsigned char*>(region.BaseAddress) + region.RegionSize;
+        if (next <= address) break;
+        address = next;
+    }
+    return total;
 }
 
+// Open kernel handles, found by probing the handle values. (Wine answers 0
+// to GetProcessHandleCount.)
 long HandleCount() {
-    DWORD count = 0;
-    GetProcessHandleCount(GetCurrentProcess(), &count);
-    return static_cast<long>(count);
+    long count = 0;
+    for (UINT_PTR value = 4; value < 0x10000; value += 4) {
+        DWORD flags = 0;
+        if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) ++count;
+    }
+    return count;
+}
+
+BOOL CALLBACK CountWindow(HWND, LPARAM counter) {
+    ++*reinterpret_cast<int*>(counter);
+    return TRUE;
+}
+
+int ThreadWindows() {
+    int count = 0;
+    EnumThreadWindows(GetCurrentThreadId(), CountWindow, reinterpret_cast<LPARAM>(&count));
+    return count;
 }
 
 class Soak {
@@ -310,12 +334,14 @@ void RunSoak() {
         soak.DestroyAll();
         const long handles = HandleCount();
         const long long memory = PrivateBytes();
+        const int windows = ThreadWindows();
         const ULONGLONG started = GetTickCount64();
 
         soak.Run(TICKS);
         soak.DestroyAll();
 
         const long handleDelta = HandleCount() - handles;
+        EXPECT_EQ(windows, ThreadWindows());
         const long long memoryDelta = PrivateBytes() - memory;
         std::printf(
             "soak: %d ticks in %llu ms; popups alive at most %d, ticks with a full list %d, "
