@@ -6,20 +6,13 @@
 
 #include "command/command.h"
 #include "frame/plugin_state.h"
+#include "expected_texts.h"
 #include "support/capture.h"
 #include "takecmd/hostkit.h"
 
 namespace {
 
-const wchar_t* const HELP_TEXT =
-    L"Display or change Skylatch options.\n\nSKYLATCH /C: /D /F: /L: /R /S\r\n\n"
-    L"\t/C:\tcenter popup windows:  N A or W\n"
-    L"\t/D\trestore original plugin defaults\n"
-    L"\t/F:\treset focus when a dialog is closed:  N A or C\n"
-    L"\t/L:\tload plugin only if Console2 is detected:  Y or N  \n"
-    L"\t/R\trestore default options from the registry\n"
-    L"\t/S\tsave current options to the registry as default\n"
-    L"\nAny options may be combined except /D and /R.\n";
+const wchar_t* const HELP_TEXT = EXPECTED_HELP_TEXT;
 
 const wchar_t* const HEADER = L"Skylatch plugin: ";
 

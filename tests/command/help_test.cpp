@@ -7,30 +7,15 @@
 #include "box_closer.h"
 #include "command/help.h"
 #include "frame/plugin_state.h"
+#include "expected_texts.h"
 #include "support/capture.h"
 #include "support/pump.h"
 
 namespace {
 
-const wchar_t* const COMMAND_HELP =
-    L"Display or change Skylatch options.\n\nSKYLATCH /C: /D /F: /L: /R /S\r\n\n"
-    L"\t/C:\tcenter popup windows:  N A or W\n"
-    L"\t/D\trestore original plugin defaults\n"
-    L"\t/F:\treset focus when a dialog is closed:  N A or C\n"
-    L"\t/L:\tload plugin only if Console2 is detected:  Y or N  \n"
-    L"\t/R\trestore default options from the registry\n"
-    L"\t/S\tsave current options to the registry as default\n"
-    L"\nAny options may be combined except /D and /R.\n";
+const wchar_t* const COMMAND_HELP = EXPECTED_HELP_TEXT;
 
-const wchar_t* const USAGE =
-    L"SKYLATCH /C: /D /F: /L: /R /S\r\n\n"
-    L"\t/C:\tcenter popup windows:  N A or W\n"
-    L"\t/D\trestore original plugin defaults\n"
-    L"\t/F:\treset focus when a dialog is closed:  N A or C\n"
-    L"\t/L:\tload plugin only if Console2 is detected:  Y or N  \n"
-    L"\t/R\trestore default options from the registry\n"
-    L"\t/S\tsave current options to the registry as default\n"
-    L"\nAny options may be combined except /D and /R.\n";
+const wchar_t* const USAGE = EXPECTED_USAGE_TEXT;
 
 const wchar_t* const CONEMU_HELP =
     L"%_CONEMU\n\nReturns a nonzero value if TCC is running in a ConEmu tab,  \nor 0 if ConEmu is not detected.\n";

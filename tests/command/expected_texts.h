@@ -1,0 +1,15 @@
+// The command's help and usage texts as the user must see them, written out
+// here independently of the plug-in's own constants.
+#pragma once
+
+#define EXPECTED_USAGE_TEXT                                         \
+    L"SKYLATCH /C: /D /F: /L: /R /S\r\n\n"                          \
+    L"\t/C:\tcenter popup windows:  N A or W\n"                     \
+    L"\t/D\trestore original plugin defaults\n"                     \
+    L"\t/F:\treset focus when a dialog is closed:  N A or C\n"      \
+    L"\t/L:\tload plugin only if Console2 is detected:  Y or N  \n" \
+    L"\t/R\trestore default options from the registry\n"            \
+    L"\t/S\tsave current options to the registry as default\n"      \
+    L"\nAny options may be combined except /D and /R.\n"
+
+#define EXPECTED_HELP_TEXT L"Display or change Skylatch options.\n\n" EXPECTED_USAGE_TEXT
