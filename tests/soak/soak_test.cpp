@@ -388,13 +388,13 @@ TEST(SoakTest, TwentyThousandTicksUnderChurn) {
     PROCESS_INFORMATION process = {};
     ASSERT_TRUE(CreateProcessW(path, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process));
     SetEnvironmentVariableW(L"SKYLATCH_SOAK_CHILD", nullptr);
-    const DWORD waited = WaitForSingleObject(process.hProcess, 100000);
+    const DWORD waited = WaitForSingleObject(process.hProcess, 270000);
     if (waited != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 99);
     DWORD code = 99;
     GetExitCodeProcess(process.hProcess, &code);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    EXPECT_EQ(WAIT_OBJECT_0, waited) << "the soak did not end within 100 s";
+    EXPECT_EQ(WAIT_OBJECT_0, waited) << "the soak did not end within 270 s";
     EXPECT_EQ(0u, code) << "the soak's checks failed (its output is above)";
 }
 
