@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "box_closer.h"
+#include "expected_texts.h"
 #include "support/capture.h"
 #include "support/plugin_module.h"
 #include "support/pump.h"
@@ -13,13 +14,6 @@
 #include "takecmd/hostkit.h"
 
 namespace {
-
-std::wstring Display(const wchar_t* center, const wchar_t* focus, const wchar_t* console2Only) {
-    return std::wstring(L"\r\nSkylatch plugin v1.4.2 options:\r\n") +
-           L"\r\n   Center popup windows .................  /C : " + center +
-           L"\r\n   Reset focus after a dialog closes ....  /F : " + focus +
-           L"\r\n   Load only in Console2 / WinTerm ......  /L : " + console2Only + L"\r\n";
-}
 
 DWORD StoredValue(LPCWSTR name) {
     DWORD value = 0xBAD, size = sizeof value;
@@ -49,11 +43,11 @@ protected:
 
 TEST_F(CommandEndToEnd, SwitchesChangeTheRunningPluginsOptions) {
     EXPECT_EQ(0, plugin_.Command(L""));
-    EXPECT_EQ(Display(L"Always", L"Console2 and WinTerm only", L"No"), output_.Out());
+    EXPECT_EQ(ExpectedDisplay(L"Always", L"Console2 and WinTerm only", L"No"), output_.Out());
 
     output_.Clear();
     EXPECT_EQ(0, plugin_.Command(L"/c:w"));
-    EXPECT_EQ(Display(L"put beside Window", L"Console2 and WinTerm only", L"No"), output_.Out());
+    EXPECT_EQ(ExpectedDisplay(L"put beside Window", L"Console2 and WinTerm only", L"No"), output_.Out());
 
     // The change stays; a rejected line changes nothing.
     output_.Clear();
@@ -62,12 +56,12 @@ TEST_F(CommandEndToEnd, SwitchesChangeTheRunningPluginsOptions) {
     EXPECT_EQ(L"Skylatch plugin: Unknown option: \"/X\"\r\n", output_.Err());
     output_.Clear();
     EXPECT_EQ(0, plugin_.Command(L"   "));
-    EXPECT_EQ(Display(L"put beside Window", L"Console2 and WinTerm only", L"No"), output_.Out());
+    EXPECT_EQ(ExpectedDisplay(L"put beside Window", L"Console2 and WinTerm only", L"No"), output_.Out());
     EXPECT_EQ(L"", output_.Err());
 
     output_.Clear();
     EXPECT_EQ(0, plugin_.Command(L"/d"));
-    EXPECT_EQ(Display(L"Always", L"Console2 and WinTerm only", L"No"), output_.Out());
+    EXPECT_EQ(ExpectedDisplay(L"Always", L"Console2 and WinTerm only", L"No"), output_.Out());
 }
 
 TEST_F(CommandEndToEnd, ErrorsInsideABatchFileNameTheFileAndLine) {

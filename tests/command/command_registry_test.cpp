@@ -7,6 +7,7 @@
 
 #include "command/command.h"
 #include "frame/plugin_state.h"
+#include "expected_texts.h"
 #include "support/capture.h"
 #include "support/registry.h"
 #include "takecmd/hostkit.h"
@@ -15,19 +16,6 @@ namespace {
 
 constexpr const wchar_t* PARENT_KEY = L"Software\\DIZevizer";
 constexpr const wchar_t* OPTIONS_KEY_PATH = L"Software\\DIZevizer\\Skylatch";
-
-std::wstring Display(const wchar_t* center, const wchar_t* focus, const wchar_t* console2Only, int timerMS) {
-    std::wstring text = L"\r\nSkylatch plugin v1.4.2 options:\r\n";
-    text += L"\r\n   Center popup windows .................  /C : ";
-    text += center;
-    text += L"\r\n   Reset focus after a dialog closes ....  /F : ";
-    text += focus;
-    text += L"\r\n   Load only in Console2 / WinTerm ......  /L : ";
-    text += console2Only;
-    if (timerMS)
-        text += L"\r\n   Timer rate ...........................  /T : " + std::to_wstring(timerMS) + L" ms\r\n\r\n";
-    return text + L"\r\n";
-}
 
 // The values under the user's options key: name to (type, data).
 std::map<std::wstring, std::pair<DWORD, DWORD>> StoredValues() {
@@ -97,7 +85,7 @@ TEST_F(CommandRegistryTest, ReloadReadsTheRegistryOnlyUserKeyFirst) {
 
     EXPECT_EQ(0, Run(L"/R"));
     ExpectOptions(2, 0, 0, 300);  // Console2Only is in neither key: its default
-    EXPECT_EQ(Display(L"put beside Window", L"Never", L"No", 300), output_.Out());
+    EXPECT_EQ(ExpectedDisplay(L"put beside Window", L"Never", L"No", 300), output_.Out());
     EXPECT_EQ(L"", output_.Err());
 }
 
@@ -110,7 +98,7 @@ TEST_F(CommandRegistryTest, ReloadFallsBackPastUnusableValuesAndYieldsToSwitches
 
     EXPECT_EQ(0, Run(L"/r"));
     ExpectOptions(-2, 2, -1, 400);
-    EXPECT_EQ(Display(L"as Needed", L"Console2 and WinTerm only", L"Yes", 400), output_.Out());
+    EXPECT_EQ(ExpectedDisplay(L"as Needed", L"Console2 and WinTerm only", L"Yes", 400), output_.Out());
 
     // Switches given with /R win over what it reads, whatever their order.
     EXPECT_EQ(0, Run(L"/C:A /R /T:40"));
@@ -120,12 +108,12 @@ TEST_F(CommandRegistryTest, ReloadFallsBackPastUnusableValuesAndYieldsToSwitches
 TEST_F(CommandRegistryTest, ReloadWithNothingStoredGivesTheDefaults) {
     EXPECT_EQ(0, Run(L"/R"));
     ExpectOptions(1, 2, 0, 125);
-    EXPECT_EQ(Display(L"Always", L"Console2 and WinTerm only", L"No", 0), output_.Out());
+    EXPECT_EQ(ExpectedDisplay(L"Always", L"Console2 and WinTerm only", L"No", 0), output_.Out());
 }
 
 TEST_F(CommandRegistryTest, SaveWritesTheFourValuesAfterTheDisplay) {
     EXPECT_EQ(0, Run(L"/C:W /S /T:250"));
-    EXPECT_EQ(Display(L"put beside Window", L"Always", L"Yes", 250) + L"\r\nOptions saved to the registry.\r\n",
+    EXPECT_EQ(ExpectedDisplay(L"put beside Window", L"Always", L"Yes", 250) + L"\r\nOptions saved to the registry.\r\n",
               output_.Out());
     EXPECT_EQ(L"", output_.Err());
     std::map<std::wstring, std::pair<DWORD, DWORD>> expected = {{L"TimerMS", {REG_DWORD, 250}},
@@ -178,7 +166,7 @@ TEST_F(CommandRegistryTest, FailedSaveReportsAndReturnsTwoKeepingTheNewValues) {
     VolatileParentKey parent;
     ASSERT_TRUE(parent.Ready());
     EXPECT_EQ(2, Run(L"/C:W /S"));
-    EXPECT_EQ(Display(L"put beside Window", L"Always", L"Yes", 200), output_.Out());
+    EXPECT_EQ(ExpectedDisplay(L"put beside Window", L"Always", L"Yes", 200), output_.Out());
     EXPECT_EQ(L"Skylatch plugin: Error saving options to the registry\r\n", output_.Err());
     ExpectOptions(2, 1, 1, 200);
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, OPTIONS_KEY_PATH));

@@ -47,26 +47,13 @@ void Set(const Options& o) {
 const Options DEFAULTS = {1, 2, 0, 125};
 const Options START = {0, 1, 0, 200};  // every option off its default
 
-std::wstring Display(const wchar_t* center, const wchar_t* focus, const wchar_t* console2Only, int timerMS) {
-    std::wstring text = L"\r\nSkylatch plugin v1.4.2 options:\r\n";
-    text += L"\r\n   Center popup windows .................  /C : ";
-    text += center;
-    text += L"\r\n   Reset focus after a dialog closes ....  /F : ";
-    text += focus;
-    text += L"\r\n   Load only in Console2 / WinTerm ......  /L : ";
-    text += console2Only;
-    if (timerMS)
-        text += L"\r\n   Timer rate ...........................  /T : " + std::to_wstring(timerMS) + L" ms\r\n\r\n";
-    return text + L"\r\n";
-}
-
 // The display of options as the command words them, when no /T was given.
 std::wstring DisplayOf(const Options& o) {
     const wchar_t* center = o.alwaysCenter == 1 ? L"Always" : o.alwaysCenter == 2 ? L"put beside Window" : L"as Needed";
     const wchar_t* focus = o.restoreFocus == 0   ? L"Never"
                            : o.restoreFocus == 2 ? L"Console2 and WinTerm only"
                                                  : L"Always";
-    return Display(center, focus, o.console2Only ? L"Yes" : L"No", o.timerMS == 125 ? 0 : o.timerMS);
+    return ExpectedDisplay(center, focus, o.console2Only ? L"Yes" : L"No", o.timerMS == 125 ? 0 : o.timerMS);
 }
 
 class CommandTest : public testing::Test {
@@ -111,10 +98,10 @@ TEST_F(CommandTest, WordsEveryValueAndShowsTheTimerWhenGivenOrNotDefault) {
         std::wstring display;
     };
     const Case cases[] = {
-        {DEFAULTS, L"/T:125", Display(L"Always", L"Console2 and WinTerm only", L"No", 125)},
-        {{2, 0, 1, 300}, L"", Display(L"put beside Window", L"Never", L"Yes", 300)},
-        {{-1, 5, -7, 125}, L"", Display(L"as Needed", L"Always", L"Yes", 0)},
-        {{0, 1, 0, 10}, L"", Display(L"as Needed", L"Always", L"No", 10)},
+        {DEFAULTS, L"/T:125", ExpectedDisplay(L"Always", L"Console2 and WinTerm only", L"No", 125)},
+        {{2, 0, 1, 300}, L"", ExpectedDisplay(L"put beside Window", L"Never", L"Yes", 300)},
+        {{-1, 5, -7, 125}, L"", ExpectedDisplay(L"as Needed", L"Always", L"Yes", 0)},
+        {{0, 1, 0, 10}, L"", ExpectedDisplay(L"as Needed", L"Always", L"No", 10)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.state << " " << Narrow(c.arguments));

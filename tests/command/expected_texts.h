@@ -2,6 +2,8 @@
 // here independently of the plug-in's own constants.
 #pragma once
 
+#include <string>
+
 #define EXPECTED_USAGE_TEXT                                         \
     L"SKYLATCH /C: /D /F: /L: /R /S\r\n\n"                          \
     L"\t/C:\tcenter popup windows:  N A or W\n"                     \
@@ -13,3 +15,19 @@
     L"\nAny options may be combined except /D and /R.\n"
 
 #define EXPECTED_HELP_TEXT L"Display or change Skylatch options.\n\n" EXPECTED_USAGE_TEXT
+
+// The option display for the given value words; a nonzero timerMS adds the
+// timer line.
+inline std::wstring ExpectedDisplay(const wchar_t* center, const wchar_t* focus, const wchar_t* console2Only,
+                                    int timerMS = 0) {
+    std::wstring text = L"\r\nSkylatch plugin v1.4.2 options:\r\n";
+    text += L"\r\n   Center popup windows .................  /C : ";
+    text += center;
+    text += L"\r\n   Reset focus after a dialog closes ....  /F : ";
+    text += focus;
+    text += L"\r\n   Load only in Console2 / WinTerm ......  /L : ";
+    text += console2Only;
+    if (timerMS)
+        text += L"\r\n   Timer rate ...........................  /T : " + std::to_wstring(timerMS) + L" ms\r\n\r\n";
+    return text + L"\r\n";
+}

@@ -8,6 +8,7 @@
 
 #include "frame/plugin_state.h"
 #include "support/pump.h"
+#include "support/system_settings.h"
 #include "watch/raise.h"
 #include "watch/timer.h"
 
@@ -30,12 +31,6 @@ double TimedTick() {
     Tick();
     QueryPerformanceCounter(&to);
     return Milliseconds(from, to);
-}
-
-DWORD ForegroundLockTimeout() {
-    DWORD timeout = 0;
-    SystemParametersInfoW(SPI_GETFOREGROUNDLOCKTIMEOUT, 0, &timeout, 0);
-    return timeout;
 }
 
 class HungApplication {

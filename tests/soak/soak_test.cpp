@@ -18,6 +18,7 @@
 #include "command/command.h"
 #include "frame/plugin_state.h"
 #include "support/capture.h"
+#include "support/system_settings.h"
 #include "takecmd/hostkit.h"
 #include "watch/timer.h"
 
@@ -53,17 +54,6 @@ void Pump() {
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
-}
-
-DWORD ForegroundLockTimeout() {
-    DWORD timeout = 0;
-    SystemParametersInfoW(SPI_GETFOREGROUNDLOCKTIMEOUT, 0, &timeout, 0);
-    return timeout;
-}
-
-void SetForegroundLockTimeout(DWORD timeout) {
-    SystemParametersInfoW(SPI_SETFOREGROUNDLOCKTIMEOUT, 0, reinterpret_cast<PVOID>(static_cast<UINT_PTR>(timeout)),
-                          SPIF_SENDWININICHANGE);
 }
 
 int MinAnimate() {

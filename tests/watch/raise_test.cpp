@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "support/pump.h"
+#include "support/system_settings.h"
 #include "test_windows.h"
 #include "watch/raise.h"
 
@@ -43,17 +44,6 @@ BOOL WINAPI RecordingSystemParameters(UINT action, UINT param, PVOID value, UINT
             Calls.push_back({action, param, reinterpret_cast<UINT_PTR>(value), flags});
             return SystemParametersInfoW(action, param, value, flags);
     }
-}
-
-DWORD ForegroundLockTimeout() {
-    DWORD timeout = 0;
-    SystemParametersInfoW(SPI_GETFOREGROUNDLOCKTIMEOUT, 0, &timeout, 0);
-    return timeout;
-}
-
-void SetForegroundLockTimeout(DWORD timeout) {
-    SystemParametersInfoW(SPI_SETFOREGROUNDLOCKTIMEOUT, 0, reinterpret_cast<PVOID>(static_cast<UINT_PTR>(timeout)),
-                          SPIF_SENDWININICHANGE);
 }
 
 void ExpectCalls(const std::vector<SettingCall>& expected) {
