@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr const wchar_t* PARENT_KEY = L"Software\\DIZevizer";
 constexpr const wchar_t* OPTIONS_KEY_PATH = L"Software\\DIZevizer\\Skylatch";
 
 // The values under the user's options key: name to (type, data).
@@ -142,25 +141,6 @@ TEST_F(CommandRegistryTest, NothingIsSavedWhenAnyTokenIsRejected) {
     EXPECT_EQ(0, Run(L"/S /?"));  // help ends the command before the save
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, OPTIONS_KEY_PATH));
 }
-
-// A volatile parent key refuses a non-volatile child, so the options key
-// cannot be created: the save fails for real.
-class VolatileParentKey {
-public:
-    VolatileParentKey() {
-        LONG status = RegDeleteKeyW(HKEY_CURRENT_USER, PARENT_KEY);
-        ready_ = status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
-        HKEY key = nullptr;
-        ready_ = ready_ && RegCreateKeyExW(HKEY_CURRENT_USER, PARENT_KEY, 0, nullptr, REG_OPTION_VOLATILE,
-                                           KEY_ALL_ACCESS, nullptr, &key, nullptr) == ERROR_SUCCESS;
-        if (key) RegCloseKey(key);
-    }
-    ~VolatileParentKey() { RegDeleteKeyW(HKEY_CURRENT_USER, PARENT_KEY); }
-    bool Ready() const { return ready_; }
-
-private:
-    bool ready_ = false;
-};
 
 TEST_F(CommandRegistryTest, FailedSaveReportsAndReturnsTwoKeepingTheNewValues) {
     VolatileParentKey parent;

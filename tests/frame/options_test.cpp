@@ -52,7 +52,9 @@ TEST(EnvironmentOption, FullRangeWordsAndSigns) {
         SetEnvironmentVariableW(VARIABLE, c.text);
         int value = -7;
         EXPECT_EQ(c.result, ReadEnvironmentOption(VARIABLE, &value, INT_MIN, INT_MAX));
-        if (c.result == 0) EXPECT_EQ(c.value, value);
+        if (c.result == 0) {
+            EXPECT_EQ(c.value, value);
+        }
     }
     SetEnvironmentVariableW(VARIABLE, nullptr);
 }

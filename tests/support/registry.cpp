@@ -1,6 +1,7 @@
 #include "support/registry.h"
 
 namespace {
+constexpr const wchar_t* PARENT_KEY = L"Software\\DIZevizer";
 constexpr const wchar_t* KEY = L"Software\\DIZevizer\\Skylatch";
 
 void DeleteKeys() {
@@ -23,3 +24,15 @@ bool WriteOptionValue(HKEY root, LPCWSTR name, DWORD type, const void* data, DWO
 bool WriteOptionDword(HKEY root, LPCWSTR name, DWORD value) {
     return WriteOptionValue(root, name, REG_DWORD, &value, sizeof value);
 }
+
+VolatileParentKey::VolatileParentKey() {
+    RegDeleteKeyW(HKEY_CURRENT_USER, KEY);
+    LONG status = RegDeleteKeyW(HKEY_CURRENT_USER, PARENT_KEY);
+    ready_ = status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
+    HKEY key = nullptr;
+    ready_ = ready_ && RegCreateKeyExW(HKEY_CURRENT_USER, PARENT_KEY, 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS,
+                                       nullptr, &key, nullptr) == ERROR_SUCCESS;
+    if (key) RegCloseKey(key);
+}
+
+VolatileParentKey::~VolatileParentKey() { RegDeleteKeyW(HKEY_CURRENT_USER, PARENT_KEY); }

@@ -16,3 +16,18 @@ public:
 // Writes a raw value under root's options key (creating the key).
 bool WriteOptionValue(HKEY root, LPCWSTR name, DWORD type, const void* data, DWORD size);
 bool WriteOptionDword(HKEY root, LPCWSTR name, DWORD value);
+
+// While it exists, the options key's parent under HKEY_CURRENT_USER is a
+// volatile key, which refuses a non-volatile child: a save of the options
+// then fails for real. The parent is deleted again at the end.
+class VolatileParentKey {
+public:
+    VolatileParentKey();
+    ~VolatileParentKey();
+    VolatileParentKey(const VolatileParentKey&) = delete;
+    VolatileParentKey& operator=(const VolatileParentKey&) = delete;
+    bool Ready() const { return ready_; }
+
+private:
+    bool ready_ = false;
+};
