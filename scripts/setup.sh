@@ -21,6 +21,8 @@ done
 # side by side, which Xvfb cannot place.
 dpkg -s xserver-xorg-core >/dev/null 2>&1 || need+=(xserver-xorg-core)
 dpkg -s xserver-xorg-video-dummy >/dev/null 2>&1 || need+=(xserver-xorg-video-dummy)
+# zlib for skyhost's PNG screenshots.
+[ -f /usr/i686-w64-mingw32/lib/libz.a ] || need+=(libz-mingw-w64-dev)
 # Screenshots of the demo run.
 command -v xwd >/dev/null 2>&1 || need+=(x11-apps)
 command -v convert >/dev/null 2>&1 && convert -version 2>/dev/null | grep -q ImageMagick || need+=(imagemagick)

@@ -1,5 +1,5 @@
-// A minimal PNG writer for screenshots: 8-bit RGB, no filtering, the image
-// data in stored (uncompressed) deflate blocks.
+// A PNG writer for screenshots: 8-bit RGB, no filtering, the image data
+// compressed with zlib.
 #pragma once
 
 #include <cstddef>
@@ -9,10 +9,7 @@
 // CRC-32 as PNG chunks use it (the ISO-HDLC polynomial), continued from crc.
 uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0);
 
-// Adler-32 as the zlib stream ends with it.
-uint32_t Adler32(const uint8_t* data, size_t size);
-
 // Encodes a top-down image of 32-bit pixels in blue, green, red, unused byte
 // order (a GDI DIB section's layout), stride bytes per row. Empty when the
-// size is unusable.
+// size is unusable or the data cannot be compressed.
 std::vector<uint8_t> EncodePng(int width, int height, const uint8_t* bgrx, size_t stride);

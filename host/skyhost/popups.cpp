@@ -87,7 +87,7 @@ void CreateStagedPopup(const PopupRequest& request) {
         SendMessageW(box, LB_SETCURSEL, 0, 0);
     } else {
         std::wstring label = title + L"  (popup " + std::to_wstring(number) + L", " + className + L")";
-        AddChild(window, L"STATIC", label.c_str(), SS_CENTER, 8, 16, -8, 24);
+        AddChild(window, L"STATIC", label.c_str(), SS_CENTER, 8, 16, -8, -8);  // room for a wrapped label
     }
     StagedPopup popup = {number, window, className, {}};
     GetWindowRect(window, &popup.created);

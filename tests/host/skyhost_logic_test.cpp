@@ -1,6 +1,8 @@
 // skyhost's pure parts: options, input lines, popup requests and the PNG writer.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -109,14 +111,12 @@ TEST(Png, ChecksumsMatchTheirReferenceValues) {
     const uint8_t* digits = reinterpret_cast<const uint8_t*>("123456789");
     EXPECT_EQ(Crc32(digits, 9), 0xCBF43926u);
     EXPECT_EQ(Crc32(digits + 4, 5, Crc32(digits, 4)), 0xCBF43926u);  // continued
-    EXPECT_EQ(Adler32(reinterpret_cast<const uint8_t*>("Wikipedia"), 9), 0x11E60398u);
-    EXPECT_EQ(Adler32(nullptr, 0), 1u);
 }
 
-// Walks the chunks, checks every CRC, undoes the stored deflate blocks and
-// compares the pixels with the image that went in.
-TEST(Png, RoundTripsAnImageLargerThanOneStoredBlock) {
-    const int width = 200, height = 120;  // 72120 bytes of scanlines: two stored blocks
+// Walks the chunks, checks every CRC, inflates the image data and compares
+// the pixels with the image that went in.
+TEST(Png, RoundTripsAnImage) {
+    const int width = 200, height = 120;
     const size_t stride = width * 4 + 8;  // rows with padding
     std::vector<uint8_t> image(stride * height, 0xEE);
     for (int y = 0; y < height; ++y)
@@ -150,28 +150,10 @@ TEST(Png, RoundTripsAnImageLargerThanOneStoredBlock) {
     EXPECT_EQ(at, png.size());
     EXPECT_EQ(types, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
 
-    ASSERT_GE(zlib.size(), 6u);
-    EXPECT_EQ((zlib[0] * 256 + zlib[1]) % 31, 0);  // a valid zlib header
-    std::vector<uint8_t> raw;
-    size_t p = 2;
-    bool last = false;
-    int blocks = 0;
-    while (!last) {
-        ASSERT_LE(p + 5, zlib.size());
-        last = zlib[p] & 1;
-        ASSERT_EQ(zlib[p] & 6, 0) << "stored block expected";
-        size_t length = zlib[p + 1] | (zlib[p + 2] << 8);
-        size_t check = zlib[p + 3] | (zlib[p + 4] << 8);
-        ASSERT_EQ(length ^ 0xFFFF, check);
-        ASSERT_LE(p + 5 + length, zlib.size());
-        raw.insert(raw.end(), &zlib[p + 5], &zlib[p + 5 + length]);
-        p += 5 + length;
-        ++blocks;
-    }
-    EXPECT_EQ(blocks, 2);
-    ASSERT_EQ(p + 4, zlib.size());
-    EXPECT_EQ(BigEndian(&zlib[p]), Adler32(raw.data(), raw.size()));
-
+    std::vector<uint8_t> raw(size_t(height) * (1 + width * 3) + 1);
+    uLongf rawSize = static_cast<uLongf>(raw.size());
+    ASSERT_EQ(uncompress(raw.data(), &rawSize, zlib.data(), static_cast<uLong>(zlib.size())), Z_OK);
+    raw.resize(rawSize);
     ASSERT_EQ(raw.size(), size_t(height) * (1 + width * 3));
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = &raw[y * (1 + width * 3)];
@@ -182,6 +164,18 @@ TEST(Png, RoundTripsAnImageLargerThanOneStoredBlock) {
             ASSERT_EQ(row[3 + x * 3], uint8_t(x));
         }
     }
+}
+
+// A screenshot is mostly plain areas: it must come out far smaller than its
+// pixels, unlike the stored blocks an encoder without compression writes.
+TEST(Png, CompressesPlainAreas) {
+    const int width = 640, height = 480;
+    std::vector<uint8_t> image(size_t(width) * height * 4, 0);
+    for (int y = 100; y < 300; ++y)
+        for (int x = 100; x < 400; ++x) image[(size_t(y) * width + x) * 4 + 1] = 0xC0;
+    const std::vector<uint8_t> png = EncodePng(width, height, image.data(), size_t(width) * 4);
+    ASSERT_FALSE(png.empty());
+    EXPECT_LT(png.size(), size_t(width) * height * 3 / 50) << "PNG of " << png.size() << " bytes";
 }
 
 TEST(Png, RefusesAnUnusableImage) {
