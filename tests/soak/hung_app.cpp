@@ -9,7 +9,10 @@
 
 #include <cwchar>
 
+#include "crash/crash_report.h"
+
 int wmain(int argc, wchar_t** argv) {
+    InstallCrashReport();
     if (argc < 3) return 2;
     HANDLE ready = OpenEventW(EVENT_MODIFY_STATE, FALSE, argv[1]);
     if (!ready) return 3;

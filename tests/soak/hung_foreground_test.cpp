@@ -8,6 +8,7 @@
 #include <string>
 
 #include "frame/plugin_state.h"
+#include "support/child_process.h"
 #include "support/pump.h"
 #include "support/system_settings.h"
 #include "watch/raise.h"
@@ -66,8 +67,8 @@ public:
     ~HungApplication() {
         if (window_) PostMessageW(window_, WM_CLOSE, 0, 0);
         if (process_.hProcess) {
-            if (WaitForSingleObject(process_.hProcess, hangMs_ + 5000) != WAIT_OBJECT_0)
-                TerminateProcess(process_.hProcess, 1);
+            const ChildEnd end = WaitForChild(process_.hProcess, hangMs_ + 5000);
+            if (end != 0) std::printf("hung_app.exe after WM_CLOSE: %s\n", Describe(end).c_str());
             CloseHandle(process_.hThread);
             CloseHandle(process_.hProcess);
         }
@@ -76,6 +77,12 @@ public:
     }
 
     HWND Window() const { return window_; }
+    // How the application stands: "still running", or how it ended.
+    std::string State() const {
+        if (!process_.hProcess) return "not started";
+        const ChildEnd end = EndOf(process_.hProcess);
+        return end.Exited() ? Describe(end) : "still running";
+    }
 
     DWORD Thread() const { return GetWindowThreadProcessId(window_, nullptr); }
 
@@ -134,7 +141,7 @@ TEST(HungForegroundTest, InputIsSharedOnlyWithAnAnsweringForegroundOfAnotherThre
 
 TEST(HungForegroundTest, TickDoesNotWaitForAHungForegroundApplication) {
     HungApplication application;
-    ASSERT_NE(nullptr, application.Window()) << "hung_app.exe did not start";
+    ASSERT_NE(nullptr, application.Window()) << "hung_app.exe did not show its window; it is " << application.State();
     const DWORD timeout = ForegroundLockTimeout();
 
     ResetPluginState();
