@@ -1,6 +1,9 @@
-# Sourced by the scripts: a fresh 32-bit Wine prefix, an Xvfb display and a
+# Sourced by the scripts: a fresh Wine prefix, an Xvfb display and a
 # wineserver kept alive until the caller exits.
 #   WINE_ENV_DIR  where the prefix lives (default: build/wine)
+#   WINE_ARCH     win32 (default) for a 32-bit prefix; win64 for a 64-bit one,
+#                 which runs 64-bit programs and, as 64-bit Windows does,
+#                 32-bit ones beside them
 #   XVFB_SCREENS  Xvfb's screen arguments (default: one 1920x1080 screen)
 #   XORG_CONFIG   an Xorg configuration to run instead of Xvfb, for monitor
 #                 layouts that Xvfb cannot make (it puts every screen at the
@@ -8,7 +11,7 @@
 
 WINE_ENV_DIR=${WINE_ENV_DIR:-"$PWD/build/wine"}
 export WINEPREFIX="$WINE_ENV_DIR/prefix"
-export WINEARCH=win32
+export WINEARCH=${WINE_ARCH:-win32}
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
