@@ -2,7 +2,10 @@
 # a persistent wineserver, none of them holding the caller's pipes or locks.
 #   WINE_ENV_DIR  where the prefix, the display number and the logs live
 #                 (default: build/wine)
-#   WINEARCH      win32 (default) or win64
+#   WINE_ARCH     win32 (default) for a 32-bit prefix; win64 for a 64-bit one,
+#                 which runs 64-bit programs and, as 64-bit Windows does,
+#                 32-bit ones beside them (WINEARCH is taken when WINE_ARCH
+#                 is not set)
 #   XVFB_SCREENS  Xvfb's screen arguments (default: one 1920x1080 screen)
 #   XORG_CONFIG   an Xorg configuration to run instead of Xvfb, for monitor
 #                 layouts that Xvfb cannot make (it puts every screen at the
@@ -15,7 +18,7 @@
 
 WINE_ENV_DIR=${WINE_ENV_DIR:-"$PWD/build/wine"}
 export WINEPREFIX="$WINE_ENV_DIR/prefix"
-export WINEARCH=${WINEARCH:-win32}
+export WINEARCH=${WINE_ARCH:-${WINEARCH:-win32}}
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 

@@ -66,6 +66,7 @@ int RaiseAndFocusWindowWith(HWND window, SystemParametersFunction systemParamete
         systemParameters(SPI_SETFOREGROUNDLOCKTIMEOUT, 0, nullptr, SPIF_SENDWININICHANGE);
         AllowSetForegroundWindow(GetCurrentProcessId());
         BringToFront(window, showCommand);
+        // SPI_SETFOREGROUNDLOCKTIMEOUT takes the timeout itself in the pointer argument.
         systemParameters(SPI_SETFOREGROUNDLOCKTIMEOUT, 0, reinterpret_cast<PVOID>(static_cast<UINT_PTR>(savedTimeout)),
                          SPIF_SENDWININICHANGE);
         if (attach) AttachThreadInput(foregroundThread, ownThread, FALSE);
