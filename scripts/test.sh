@@ -16,6 +16,10 @@ if [ $# -eq 0 ] || [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
   cmake -S . -B "$BUILD_DIR" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake --no-warn-unused-cli >/dev/null
 fi
 cmake --build "$BUILD_DIR" -j "$(nproc)"
+# The release archive, which the release_archive test opens.
+if [ $# -eq 0 ]; then
+  bash scripts/release.sh
+fi
 
 WINE_ENV_DIR="$PWD/$BUILD_DIR/wine"
 source scripts/wine-env.sh
