@@ -44,7 +44,7 @@ void WriteHelp(bool withVersion) {
     QPuts(CommandHelpText);
     if (withVersion)
         Printf(L"\r\n\t\t\t\t%s  %u.%u.%u.%u (%s)\r\n", PLUGIN_NAME, PLUGIN_MAJOR, PLUGIN_MINOR, PLUGIN_BUILD, 0,
-               L"x86");
+               PLUGIN_ARCH);
 }
 
 bool StartsWith(LPCWSTR token, wchar_t second) { return token[0] == L'/' && token[1] == second; }

@@ -45,11 +45,31 @@ int ReadSnapshot(HANDLE snapshot, PROCESSENTRY32W* table, int room) {
     return filled;
 }
 
+// QueryFullProcessImageNameW's shape. The function exists from Vista on; it
+// is looked up at run time so that the DLL still loads where it is missing.
+using ImageNameFunction = BOOL(WINAPI*)(HANDLE process, DWORD flags, LPWSTR path, PDWORD size);
+
+ImageNameFunction FindImageNameQuery() {
+    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    if (!kernel) return nullptr;
+    // GetProcAddress gives a generic function pointer; this one has the shape above.
+    return reinterpret_cast<ImageNameFunction>(
+        reinterpret_cast<void*>(GetProcAddress(kernel, "QueryFullProcessImageNameW")));
+}
+
 void ReadModulePath(DWORD processId, LPWSTR path, DWORD capacity) {
     wmemset(path, 0, capacity);
     UniqueHandle process(OpenProcess(MODULE_PATH_ACCESS, FALSE, processId));
     if (!process) return;
-    if (!GetModuleFileNameExW(process.Get(), nullptr, path, capacity)) path[0] = L'\0';
+    if (!GetModuleFileNameExW(process.Get(), nullptr, path, capacity)) {
+        // A 32-bit process cannot read a 64-bit process's module list (error
+        // 998): a 32-bit TCC on 64-bit Windows beside ConEmuC64.exe. The
+        // image name query reads the path across widths.
+        path[0] = L'\0';
+        const ImageNameFunction query = FindImageNameQuery();
+        DWORD size = capacity;
+        if (!query || !query(process.Get(), 0, path, &size)) path[0] = L'\0';
+    }
     path[capacity - 1] = L'\0';
 }
 

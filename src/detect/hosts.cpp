@@ -171,10 +171,17 @@ bool FormatConEmuCheck(LPCWSTR conEmuCPath, LPWSTR command, size_t capacity) {
     return true;
 }
 
+HWND WindowFromHandleValue(DWORD value) {
+    // A window handle handed between 32- and 64-bit processes is its low 32
+    // bits, sign-extended to the pointer's width, as Windows does it; in the
+    // 32-bit build the conversion changes nothing.
+    return reinterpret_cast<HWND>(static_cast<INT_PTR>(static_cast<LONG>(value)));
+}
+
 HWND ConEmuWindowFromText(LPCWSTR text) {
     DWORD value = 0;
     if (!text || !*text || ParseNumber(text, &value) != 0) return nullptr;
-    HWND window = reinterpret_cast<HWND>(static_cast<UINT_PTR>(value));
+    HWND window = WindowFromHandleValue(value);
     UniqueArray<wchar_t> className(AllocateArray<wchar_t>(NAMED_CLASS_CHARS));
     if (!className) return nullptr;
     if (!ReadClass(window, className.Get(), NAMED_CLASS_CHARS)) return nullptr;

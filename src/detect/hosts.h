@@ -71,6 +71,11 @@ HWND FindFirstWindowOfClass(LPCWSTR className);
 // false (and an empty text) when it does not fit capacity characters.
 bool FormatConEmuCheck(LPCWSTR conEmuCPath, LPWSTR command, size_t capacity);
 
+// The window handle that a 32-bit handle value names in this process: the
+// value sign-extended to the pointer's width, as Windows hands window handles
+// between 32- and 64-bit processes.
+HWND WindowFromHandleValue(DWORD value);
+
 // The window named by a "ConEmuHWND" value when that is a whole number and
 // the window's class is "VirtualConsoleClass"; null otherwise.
 HWND ConEmuWindowFromText(LPCWSTR text);

@@ -17,6 +17,9 @@ void FormatWindowValue(LPWSTR buffer, HWND window, bool upperCase) {
         buffer[1] = L'\0';
         return;
     }
+    // A window handle carries 32 significant bits between processes of both
+    // widths (the upper half of a 64-bit one is the sign of the lower), so
+    // the low 32 bits name the window, and the text stays ten characters.
     wsprintfW(buffer, upperCase ? L"0x%08X" : L"0x%08x", static_cast<UINT>(reinterpret_cast<UINT_PTR>(window)));
 }
 

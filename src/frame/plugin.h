@@ -3,7 +3,11 @@
 
 #include <windows.h>
 
-// What GetPluginInfo hands the host: eleven 32-bit fields.
+// What GetPluginInfo hands the host: eleven fields in this order, each at
+// its natural alignment. In the 32-bit build all are 32-bit (44 bytes); in
+// the 64-bit build the six texts are 8-byte pointers, the three numbers stay
+// 32-bit from offset 48, padding follows, and the reserved pointers sit at
+// 64 and 72 (80 bytes).
 struct PluginInfo {
     LPCWSTR Name;
     LPCWSTR Author;
@@ -22,6 +26,15 @@ constexpr const wchar_t* PLUGIN_NAME = L"Skylatch";
 constexpr int PLUGIN_MAJOR = 1;
 constexpr int PLUGIN_MINOR = 4;
 constexpr int PLUGIN_BUILD = 2;
+
+// The width this build is for, as the version line and the file name show it.
+#ifdef _WIN64
+constexpr const wchar_t* PLUGIN_ARCH = L"x64";
+constexpr const wchar_t* PLUGIN_DLL_NAME = L"Skylatch-x64.dll";
+#else
+constexpr const wchar_t* PLUGIN_ARCH = L"x86";
+constexpr const wchar_t* PLUGIN_DLL_NAME = L"Skylatch-x86.dll";
+#endif
 
 extern "C" {
 PluginInfo* __stdcall GetPluginInfo();

@@ -1,4 +1,4 @@
-// The real Skylatch-x86.dll, loaded the way the host loads it, used as a
+// The real plug-in DLL of this width, loaded the way the host loads it, used as a
 // user uses it: the command with switches, then help and usage.
 #include <gtest/gtest.h>
 

@@ -7,13 +7,14 @@
 
 #include "support/child_process.h"
 #include "support/registry.h"
+#include "frame/plugin.h"
 
 namespace {
 
 // Runs skyhost on the plug-in with the typed lines as its input; at most
 // 30 seconds.
 SkyhostRun RunSession(const std::string& lines) {
-    return RunSkyhost(L"--dismiss-boxes --echo \"" + ProgramFolder() + L"Skylatch-x86.dll\"", lines, 30000);
+    return RunSkyhost(L"--dismiss-boxes --echo \"" + ProgramFolder() + PLUGIN_DLL_NAME + L"\"", lines, 30000);
 }
 
 const char* const HELP_LINES =

@@ -221,7 +221,9 @@ TEST_F(CommandTest, HelpSwitchWritesTheHelpAndEndsTheCommand) {
         Set(START);
         EXPECT_EQ(0, Run(c.arguments));
         std::wstring expected = HELP_TEXT;
-        if (c.version) expected += L"\r\n\t\t\t\tSkylatch  1.4.2.0 (x86)\r\n";
+        if (c.version)
+            expected += sizeof(void*) == 8 ? L"\r\n\t\t\t\tSkylatch  1.4.2.0 (x64)\r\n"
+                                           : L"\r\n\t\t\t\tSkylatch  1.4.2.0 (x86)\r\n";
         EXPECT_EQ(expected, output_.Out());
         EXPECT_EQ(L"", output_.Err());
         EXPECT_EQ(START, Current());

@@ -1,5 +1,5 @@
 // Each terminal host staged under Wine with real processes and windows
-// (tests/fixtures), and the real Skylatch-x86.dll loaded below it by
+// (tests/fixtures), and the real plug-in DLL of this width loaded below it by
 // host_probe or skyhost as the command processor loads it: what the four
 // variables show, where a popup is placed, and how the hidden console window
 // takes and follows the Console2 window's rectangle.
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "staging.h"
+#include "frame/plugin.h"
 
 namespace {
 
@@ -382,7 +383,7 @@ TEST(WinTermHost, AWindowOfAProcessThatIsNoAncestorIsNotFound) {
 std::string RunSkyhostUnderFrame(const std::wstring& frameArguments, const std::string& script) {
     HANDLE in = ScratchFile(script), out = ScratchFile();
     const std::wstring line = SiblingProgram(L"host_frame.exe") + L" " + frameArguments + L" -- " +
-                              SiblingProgram(L"skyhost.exe") + L" " + SiblingProgram(L"Skylatch-x86.dll");
+                              SiblingProgram(L"skyhost.exe") + L" " + SiblingProgram(PLUGIN_DLL_NAME);
     StagedProcess frame = StartStagedProcess(line, 0, in, out, out);
     EXPECT_EQ(0, frame.Wait(60000));
     std::string text = ReadAllText(out);

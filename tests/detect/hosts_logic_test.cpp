@@ -211,6 +211,35 @@ TEST(VariableValues, ZeroOrTheHandleAsTenCharacters) {
     }
 }
 
+// A handle value read as 32 bits (from "ConEmuHWND") becomes a handle the way
+// Windows passes window handles between widths, and the variables write it
+// back as the same ten characters: a 32-bit terminal's handle names the same
+// window in a 64-bit TCC.
+TEST(VariableValues, HandleValuesSignExtendAndReadBackUnchanged) {
+    struct Case {
+        DWORD value;
+        UINT_PTR handle;  // what this build's handle holds
+        const wchar_t* text;
+    };
+    const bool wide = sizeof(void*) == 8;
+    const Case cases[] = {
+        {0x1, 0x1, L"0x00000001"},
+        {0x2004a, 0x2004a, L"0x0002004a"},
+        {0x7fffffff, 0x7fffffff, L"0x7fffffff"},
+        {0x80000000, wide ? static_cast<UINT_PTR>(0xffffffff80000000ull) : 0x80000000, L"0x80000000"},
+        {0xabcdef12, wide ? static_cast<UINT_PTR>(0xffffffffabcdef12ull) : 0xabcdef12, L"0xabcdef12"},
+        {0xffffffff, wide ? static_cast<UINT_PTR>(0xffffffffffffffffull) : 0xffffffff, L"0xffffffff"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        HWND window = WindowFromHandleValue(c.value);
+        EXPECT_EQ(c.handle, reinterpret_cast<UINT_PTR>(window));
+        wchar_t buffer[16];
+        FormatWindowValue(buffer, window, false);
+        EXPECT_STREQ(c.text, buffer);
+    }
+}
+
 TEST(VariableValues, ANullBufferGivesOne) {
     EXPECT_EQ(1, _console2(nullptr));
     EXPECT_EQ(1, _winterm(nullptr));

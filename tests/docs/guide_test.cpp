@@ -16,6 +16,7 @@
 #include "support/plugin_module.h"
 #include "support/registry.h"
 #include "takecmd/hostkit.h"
+#include "frame/plugin.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ std::vector<std::wstring> Lines(const std::wstring& text) {
 
 // Whether the DLL file holds text as UTF-16.
 bool DllHolds(const std::wstring& text) {
-    const std::string dll = ReadFile(ProgramFolder() + L"Skylatch-x86.dll");
+    const std::string dll = ReadFile(ProgramFolder() + PLUGIN_DLL_NAME);
     const std::string bytes(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
     return dll.find(bytes) != std::string::npos;
 }

@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
-# Checks the shipped DLL: a PE32 i386 DLL exporting exactly the ten names the
-# host looks up (undecorated), importing the six host functions from
-# TakeCmd.dll by name, and depending on nothing but Windows system DLLs.
+# Checks the shipped DLL: a PE32 i386 DLL (Skylatch-x86.dll) or a PE32+
+# x86-64 one (Skylatch-x64.dll), exporting exactly the ten names the host
+# looks up (undecorated), importing the six host functions from TakeCmd.dll
+# by name, and depending on nothing but Windows system DLLs.
+#   check_dll_tables.sh DLL [OBJDUMP] [FORMAT]   FORMAT: pei-i386 (default) or pei-x86-64
 set -euo pipefail
 dll=$1
 objdump=${2:-i686-w64-mingw32-objdump}
+want_format=${3:-pei-i386}
 fail=0
 tables=$("$objdump" -p "$dll")
 
 format=$("$objdump" -f "$dll" | sed -n 's/.*file format //p')
-if [ "$format" != "pei-i386" ]; then
-  echo "not a PE32 i386 image: $format"
+if [ "$format" != "$want_format" ]; then
+  echo "image format: saw $format, wanted $want_format"
   fail=1
 fi
 

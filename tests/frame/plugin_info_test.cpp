@@ -11,11 +11,26 @@
 
 namespace {
 
-TEST(PluginInfo, LayoutIsElevenThirtyTwoBitFields) {
-    EXPECT_EQ(44u, sizeof(PluginInfo));
-    EXPECT_EQ(20u, offsetof(PluginInfo, Functions));
-    EXPECT_EQ(24u, offsetof(PluginInfo, MajorVersion));
-    EXPECT_EQ(36u, offsetof(PluginInfo, Reserved1));
+// The host reads the record by these offsets: eleven fields in order, each
+// at its natural alignment for the width.
+TEST(PluginInfo, LayoutOfElevenFieldsForTheWidth) {
+#ifdef _WIN64
+    // Six 8-byte pointers, three 32-bit numbers, 4 bytes of padding, two
+    // reserved pointers.
+    const size_t size = 80, functions = 40, major = 48, minor = 52, build = 56, reserved1 = 64, reserved2 = 72;
+#else
+    // Eleven 32-bit fields.
+    const size_t size = 44, functions = 20, major = 24, minor = 28, build = 32, reserved1 = 36, reserved2 = 40;
+#endif
+    EXPECT_EQ(size, sizeof(PluginInfo));
+    EXPECT_EQ(0u, offsetof(PluginInfo, Name));
+    EXPECT_EQ(sizeof(void*), offsetof(PluginInfo, Author));
+    EXPECT_EQ(functions, offsetof(PluginInfo, Functions));
+    EXPECT_EQ(major, offsetof(PluginInfo, MajorVersion));
+    EXPECT_EQ(minor, offsetof(PluginInfo, MinorVersion));
+    EXPECT_EQ(build, offsetof(PluginInfo, Build));
+    EXPECT_EQ(reserved1, offsetof(PluginInfo, Reserved1));
+    EXPECT_EQ(reserved2, offsetof(PluginInfo, Reserved2));
 }
 
 TEST(PluginInfo, ContentsAndStableAcrossCalls) {
@@ -44,7 +59,7 @@ TEST(PluginInfo, ContentsAndStableAcrossCalls) {
 std::wstring DllPath() {
     wchar_t path[MAX_PATH];
     std::wstring folder(path, GetModuleFileNameW(nullptr, path, MAX_PATH));
-    return folder.substr(0, folder.find_last_of(L"\\/") + 1) + L"Skylatch-x86.dll";
+    return folder.substr(0, folder.find_last_of(L"\\/") + 1) + PLUGIN_DLL_NAME;
 }
 
 TEST(VersionResource, FixedPartAndStrings) {
@@ -72,9 +87,9 @@ TEST(VersionResource, FixedPartAndStrings) {
         {L"FileDescription", L"Skylatch plugin for Take Command"},
         {L"FileVersion", L"1.4.2.0"},
         {L"InternalName", L"Skylatch"},
-        {L"OriginalFilename", L"Skylatch-x86.dll"},
+        {L"OriginalFilename", sizeof(void*) == 8 ? L"Skylatch-x64.dll" : L"Skylatch-x86.dll"},
         {L"ProductName", L"Skylatch plugin"},
-        {L"ProductVersion", L"1.4.2.0  (x86)"},
+        {L"ProductVersion", sizeof(void*) == 8 ? L"1.4.2.0  (x64)" : L"1.4.2.0  (x86)"},
     };
     for (const auto& s : strings) {
         std::wstring query = std::wstring(L"\\StringFileInfo\\040904B0\\") + s.name;

@@ -1,4 +1,4 @@
-// skyhost.exe run as a child process with the real Skylatch-x86.dll: the
+// skyhost.exe run as a child process with the real plug-in DLL of this width: the
 // load and its refusal, variables, the plug-in's command inside a batch
 // file, staged popups that the plug-in's timer places while the host waits
 // for input, and a help box dismissed by the host.
@@ -11,10 +11,11 @@
 
 #include "support/capture.h"
 #include "support/child_process.h"
+#include "frame/plugin.h"
 
 namespace {
 
-std::wstring PluginPath() { return ProgramFolder() + L"Skylatch-x86.dll"; }
+std::wstring PluginPath() { return ProgramFolder() + PLUGIN_DLL_NAME; }
 
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 

@@ -4,6 +4,7 @@
 
 #include "support/child_process.h"
 #include "takecmd/hostkit.h"
+#include "frame/plugin.h"
 
 namespace {
 using InfoFunction = PluginInfo*(__stdcall*)();
@@ -24,7 +25,7 @@ std::wstring Widen(const char* text) { return std::wstring(text, text + strlen(t
 }  // namespace
 
 PluginModule::PluginModule() {
-    module_ = LoadLibraryW((ProgramFolder() + L"Skylatch-x86.dll").c_str());
+    module_ = LoadLibraryW((ProgramFolder() + PLUGIN_DLL_NAME).c_str());
     if (!module_) return;
     for (const char* name : VARIABLES)
         HostRegisterVariable(Widen(name).c_str(), As<HostVariableFunction>(Export(name)));

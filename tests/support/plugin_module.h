@@ -1,4 +1,4 @@
-// Loads the real Skylatch-x86.dll into a test program the way the host does:
+// Loads the real plug-in DLL of this width (Skylatch-x86.dll or Skylatch-x64.dll) into a test program the way the host does:
 // GetPluginInfo, then InitializePlugin; its variables are registered with the
 // stand-in host so that ExpandVariables reaches them; ShutdownPlugin and
 // FreeLibrary when it goes out of scope.
