@@ -3,9 +3,11 @@
 #include <climits>
 
 #include "command/arguments.h"
+#include "command/number.h"
 #include "frame/host_api.h"
 #include "frame/options.h"
-#include "frame/plugin.h"
+#include "frame/error_report.h"
+#include "frame/identity.h"
 #include "frame/plugin_state.h"
 
 const wchar_t CommandHelpText[] =
@@ -32,13 +34,6 @@ struct PendingRequest {
     bool Reload = false;
     bool Save = false;
 };
-
-// Every error message follows the header on the standard error handle. The
-// user's text always goes in as an argument, never as the format.
-void ReportError(LPCWSTR format, LPCWSTR text) {
-    WriteErrorHeader();
-    Qprintf(GetStdHandle(STD_ERROR_HANDLE), format, text);
-}
 
 void WriteHelp(bool withVersion) {
     QPuts(CommandHelpText);
@@ -106,8 +101,7 @@ Outcome MatchToken(LPCWSTR token, PendingRequest& request) {
             return Outcome::Rejected;
         }
         if (value < static_cast<DWORD>(TIMER_MS_MIN) || value > static_cast<DWORD>(TIMER_MS_MAX)) {
-            WriteErrorHeader();
-            Qprintf(GetStdHandle(STD_ERROR_HANDLE), L"TimerMS must be %u - %u\r\n", TIMER_MS_MIN, TIMER_MS_MAX);
+            ReportError(L"TimerMS must be %u - %u\r\n", TIMER_MS_MIN, TIMER_MS_MAX);
             return Outcome::Rejected;
         }
         request.TimerMS = static_cast<int>(value);
@@ -203,8 +197,7 @@ extern "C" int __stdcall skylatch(LPWSTR arguments) {
     }
 
     if (request.Defaults && request.Reload) {
-        WriteErrorHeader();
-        Qprintf(GetStdHandle(STD_ERROR_HANDLE), L"Can\u2019t combine /D and /R\r\n");
+        ReportError(L"Can\u2019t combine /D and /R\r\n");
         return 1;
     }
     PluginOptions& options = State.Options;

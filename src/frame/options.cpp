@@ -5,7 +5,7 @@
 #include <cwctype>
 
 #include "frame/host_api.h"
-#include "frame/plugin.h"
+#include "frame/error_report.h"
 #include "frame/plugin_state.h"
 #include "frame/unique.h"
 
@@ -98,7 +98,6 @@ int SaveOptions() {
         QPuts(L"\r\nOptions saved to the registry.\r\n");
         return 0;
     }
-    WriteErrorHeader();
-    Qprintf(GetStdHandle(STD_ERROR_HANDLE), L"Error saving options to the registry\r\n");
+    ReportError(L"Error saving options to the registry\r\n");
     return 2;
 }
