@@ -112,11 +112,7 @@ Outcome MatchToken(LPCWSTR token, PendingRequest& request) {
 }
 
 void ReloadFromRegistry() {
-    PluginOptions& options = State.Options;
-    options.TimerMS = LoadOption(nullptr, L"TimerMS", TIMER_MS_MIN, TIMER_MS_MAX, DEFAULT_TIMER_MS);
-    options.Console2Only = LoadOption(nullptr, L"Console2Only", INT_MIN, INT_MAX, DEFAULT_CONSOLE2_ONLY);
-    options.AlwaysCenter = LoadOption(nullptr, L"AlwaysCenter", INT_MIN, INT_MAX, DEFAULT_ALWAYS_CENTER);
-    options.RestoreFocus = LoadOption(nullptr, L"RestoreFocus", INT_MIN, INT_MAX, DEFAULT_RESTORE_FOCUS);
+    for (int row = 0; row < OPTION_COUNT; ++row) LoadTableOption(static_cast<OptionRow>(row), false);
 }
 
 void ShowOptions(bool timerGiven) {
@@ -128,7 +124,7 @@ void ShowOptions(bool timerGiven) {
     QPuts(RestoreFocusWord(options.RestoreFocus));
     QPuts(L"\r\n   Load only in Console2 / WinTerm ......  /L : ");
     QPuts(options.Console2Only ? L"Yes" : L"No");
-    if (timerGiven || options.TimerMS != DEFAULT_TIMER_MS)
+    if (timerGiven || options.TimerMS != OPTION_TABLE[OPTION_TIMER_MS].Default)
         Printf(L"\r\n   Timer rate ...........................  /T : %d ms\r\n\r\n", options.TimerMS);
     QPuts(L"\r\n");
 }
@@ -138,12 +134,12 @@ void ShowOptions(bool timerGiven) {
 int AlwaysCenterFromLetter(wchar_t letter) {
     switch (letter) {
         case L'N':
-            return 0;
+            return CENTER_AS_NEEDED;
         case L'A':
         case L'Y':
-            return 1;
+            return CENTER_ALWAYS;
         case L'W':
-            return 2;
+            return CENTER_BESIDE;
         default:
             return NOT_GIVEN;
     }
@@ -152,28 +148,28 @@ int AlwaysCenterFromLetter(wchar_t letter) {
 int RestoreFocusFromValue(LPCWSTR text) {
     switch (text[0]) {
         case L'N':
-            return 0;
+            return RESTORE_NEVER;
         case L'A':
-            return 1;
+            return RESTORE_ALWAYS;
         case L'C':
-            return 2;
+            return RESTORE_CONSOLE2_WINTERM;
         default:
             break;
     }
     DWORD number = 0;
-    if (ParseNumber(text, &number) != 0 || number > 2) return NOT_GIVEN;
+    if (ParseNumber(text, &number) != 0 || number > static_cast<DWORD>(RESTORE_CONSOLE2_WINTERM)) return NOT_GIVEN;
     return static_cast<int>(number);
 }
 
 LPCWSTR AlwaysCenterWord(int value) {
-    if (value == 1) return L"Always";
-    if (value == 2) return L"put beside Window";
+    if (value == CENTER_ALWAYS) return L"Always";
+    if (value == CENTER_BESIDE) return L"put beside Window";
     return L"as Needed";
 }
 
 LPCWSTR RestoreFocusWord(int value) {
-    if (value == 0) return L"Never";
-    if (value == 2) return L"Console2 and WinTerm only";
+    if (value == RESTORE_NEVER) return L"Never";
+    if (value == RESTORE_CONSOLE2_WINTERM) return L"Console2 and WinTerm only";
     return L"Always";
 }
 
@@ -202,10 +198,7 @@ extern "C" int __stdcall skylatch(LPWSTR arguments) {
     }
     PluginOptions& options = State.Options;
     if (request.Defaults) {
-        options.TimerMS = DEFAULT_TIMER_MS;
-        options.Console2Only = DEFAULT_CONSOLE2_ONLY;
-        options.AlwaysCenter = DEFAULT_ALWAYS_CENTER;
-        options.RestoreFocus = DEFAULT_RESTORE_FOCUS;
+        for (int row = 0; row < OPTION_COUNT; ++row) ResetTableOption(static_cast<OptionRow>(row));
     } else if (request.Reload) {
         ReloadFromRegistry();
     }

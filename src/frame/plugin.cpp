@@ -86,8 +86,8 @@ int LoadPlugin(SetTimerFunction setTimer) {
     RefreshVirtualScreen();
     State.ScreenRefreshCounter = 0;
 
-    PluginOptions& options = State.Options;
-    options.TimerMS = LoadOption(L"Skylatch_Timer", L"TimerMS", TIMER_MS_MIN, TIMER_MS_MAX, DEFAULT_TIMER_MS);
+    const PluginOptions& options = State.Options;
+    LoadTableOption(OPTION_TIMER_MS, true);
     State.ScreenRefreshTicks = 3000 / options.TimerMS;
 
     State.ConsoleWindow = GetConsoleWindow();
@@ -100,8 +100,7 @@ int LoadPlugin(SetTimerFunction setTimer) {
         if (!State.TakeCommandWindow) State.ConEmuWindow = FindConEmuWindow();
     }
 
-    options.Console2Only =
-        LoadOption(L"Skylatch_Console2_Only", L"Console2Only", INT_MIN, INT_MAX, DEFAULT_CONSOLE2_ONLY);
+    LoadTableOption(OPTION_CONSOLE2_ONLY, true);
     if (options.Console2Only != 0 && !State.Console2Window && !State.WinTermWindow) {
         if (announce) {
             Printf(L"%s: Neither Console2 nor Windows Terminal was detected.\r\n", PLUGIN_NAME);
@@ -110,10 +109,8 @@ int LoadPlugin(SetTimerFunction setTimer) {
         return -1;
     }
 
-    options.AlwaysCenter =
-        LoadOption(L"Skylatch_Always_Center", L"AlwaysCenter", INT_MIN, INT_MAX, DEFAULT_ALWAYS_CENTER);
-    options.RestoreFocus =
-        LoadOption(L"Skylatch_Restore_Focus", L"RestoreFocus", INT_MIN, INT_MAX, DEFAULT_RESTORE_FOCUS);
+    LoadTableOption(OPTION_ALWAYS_CENTER, true);
+    LoadTableOption(OPTION_RESTORE_FOCUS, true);
 
     State.TimerId = setTimer(nullptr, 0, static_cast<UINT>(options.TimerMS), WatchTimerProc);
     if (State.TimerId == 0) {
