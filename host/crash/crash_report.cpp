@@ -45,6 +45,15 @@ const NamedCode CODES[] = {
     {0x20474343, "a C++ exception (GCC runtime)", false},
 };
 
+// Addresses are printed at the width of a pointer.
+#ifdef _WIN64
+#define ADDRESS_FORMAT "0x%016llX"
+using AddressNumber = unsigned long long;
+#else
+#define ADDRESS_FORMAT "0x%08lX"
+using AddressNumber = unsigned long;
+#endif
+
 const int MAX_WATCHED = 8;
 HMODULE Watched[MAX_WATCHED];
 CrashHook Hook = nullptr;
@@ -131,12 +140,12 @@ void FormatException(const EXCEPTION_RECORD& record, DWORD threadId, char* buffe
     char detail[64] = "";
     if (record.ExceptionCode == EXCEPTION_ACCESS_VIOLATION && record.NumberParameters >= 2) {
         const ULONG_PTR kind = record.ExceptionInformation[0];
-        _snprintf(detail, sizeof detail, " (%s 0x%08lX)",
+        _snprintf(detail, sizeof detail, " (%s " ADDRESS_FORMAT ")",
                   kind == 0   ? "reading"
                   : kind == 1 ? "writing"
                   : kind == 8 ? "executing"
                               : "touching",
-                  static_cast<unsigned long>(record.ExceptionInformation[1]));
+                  static_cast<AddressNumber>(record.ExceptionInformation[1]));
         detail[sizeof detail - 1] = '\0';
     }
     char where[MAX_PATH * 3] = "no module";
@@ -154,9 +163,9 @@ void FormatException(const EXCEPTION_RECORD& record, DWORD threadId, char* buffe
                                              reinterpret_cast<const char*>(module)));
         where[sizeof where - 1] = '\0';
     }
-    _snprintf(buffer, size, "exception 0x%08lX %s%s at 0x%08lX in %s, thread %lu%s",
+    _snprintf(buffer, size, "exception 0x%08lX %s%s at " ADDRESS_FORMAT " in %s, thread %lu%s",
               static_cast<unsigned long>(record.ExceptionCode), name ? name : "(no name)", detail,
-              static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(record.ExceptionAddress)), where,
+              static_cast<AddressNumber>(reinterpret_cast<ULONG_PTR>(record.ExceptionAddress)), where,
               static_cast<unsigned long>(threadId), threadId == MainThread ? " (main)" : "");
     buffer[size - 1] = '\0';
 }
