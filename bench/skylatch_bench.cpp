@@ -79,10 +79,12 @@ void PumpPending() {
     }
 }
 
+const char* Verdict(bool met) { return met ? "met" : "missed"; }
+
 // Runs a and b pairwise, alternating which goes first, and prints both
-// distributions and their ratios.
+// distributions, their ratios and whether the median ratio meets the goal.
 template <typename A, typename B>
-void Compare(const char* name, int pairs, A a, B b) {
+void Compare(const char* name, int pairs, double goal, A a, B b) {
     std::vector<double> as, bs;
     as.reserve(pairs);
     bs.reserve(pairs);
@@ -111,8 +113,11 @@ void Compare(const char* name, int pairs, A a, B b) {
         if (i % 64 == 63) PumpPending();
     }
     const Summary sa = Summarize(as), sb = Summarize(bs);
-    Print("  %-34s n=%-5d op med %8.1f us p99 %8.1f | floor med %8.1f us p99 %8.1f | ratio med %.2f p99 %.2f\n", name,
-          pairs, sa.Median, sa.P99, sb.Median, sb.P99, sa.Median / sb.Median, sa.P99 / sb.P99);
+    const double ratio = sa.Median / sb.Median;
+    Print(
+        "  %-34s n=%-5d op med %8.1f us p99 %8.1f us | floor med %8.1f us p99 %8.1f us | ratio med %.2f p99 %.2f"
+        " | goal med <= %.1f: %s\n",
+        name, pairs, sa.Median, sa.P99, sb.Median, sb.P99, ratio, sa.P99 / sb.P99, goal, Verdict(ratio <= goal));
 }
 
 // ---- windows used by the benchmarks ----
@@ -204,7 +209,7 @@ void BenchTick() {
             char name[64];
             std::snprintf(name, sizeof name, "%2d popups recorded, %3d others", RecordedPopups(), others);
             Compare(
-                name, others >= 100 ? 2000 : 4000, [](int) { Tick(); }, TickFloor);
+                name, others >= 100 ? 2000 : 4000, 1.3, [](int) { Tick(); }, TickFloor);
             DestroyAll(&windows);
         }
     }
@@ -251,7 +256,7 @@ void BenchWinTerm() {
         char name[64];
         std::snprintf(name, sizeof name, "%4d extra (%4d top-level)", extra, topLevel);
         Compare(
-            name, extra >= 1000 ? 400 : 2000,
+            name, extra >= 1000 ? 400 : 2000, 1.3,
             [&](int) { allFound = allFound && FindWinTermWindowFor(pseudo) == terminal; },
             [](int) { EnumWindows(ReadAnyWindow, 0); });
         Print("  %-34s terminal found every call: %s; AncestorList (%d ids) kept, no snapshot after it: %s\n", "",
@@ -367,10 +372,13 @@ void BenchReaction(int timerMs, int popups) {
     ShutdownPlugin(0);
     SetEnvironmentVariableW(L"Skylatch_Timer", nullptr);
     const Summary s = Summarize(fractions);
-    Print("  TimerMS %4d: n=%d popups  median %.2f x TimerMS (%.1f ms)  p99 %.2f x TimerMS (%.1f ms)  max %.2f%s\n",
-          timerMs, static_cast<int>(fractions.size()), s.Median, s.Median * timerMs, s.P99, s.P99 * timerMs,
-          fractions.empty() ? 0.0 : *std::max_element(fractions.begin(), fractions.end()),
-          lost ? "  (some never placed!)" : "");
+    Print(
+        "  TimerMS %4d: n=%d popups  median %.2f x TimerMS (%.1f ms)  p99 %.2f x TimerMS (%.1f ms)  max %.2f x "
+        "TimerMS%s"
+        " | goal p99 <= 1.1 x TimerMS: %s\n",
+        timerMs, static_cast<int>(fractions.size()), s.Median, s.Median * timerMs, s.P99, s.P99 * timerMs,
+        fractions.empty() ? 0.0 : *std::max_element(fractions.begin(), fractions.end()),
+        lost ? "  (some never placed!)" : "", Verdict(!lost && s.P99 <= 1.1));
     const Summary w = Summarize(waits), k = Summarize(works);
     Print(
         "  %-13s of which: wait for the tick median %.1f ms p99 %.1f ms; the tick's raise and placement median %.1f ms"
@@ -470,7 +478,7 @@ void BenchLoad() {
         "   ancestry, two EnumWindows reading every class, one SetTimer). Goal <= 1.5\n");
     int refused = 0;
     Compare(
-        "InitializePlugin", 600,
+        "InitializePlugin", 600, 1.5,
         [&](int) {
             ResetPluginState();
             if (InitializePlugin() != 0) ++refused;
@@ -482,7 +490,7 @@ void BenchLoad() {
         });
     Print("  %-34s (each side includes its KillTimer; loads refused: %d)\n", "", refused);
     Compare(
-        "InitializePlugin, wider floor", 600,
+        "InitializePlugin, wider floor", 600, 1.5,
         [&](int) {
             ResetPluginState();
             if (InitializePlugin() != 0) ++refused;
@@ -579,9 +587,10 @@ Footprint ReadFootprint() {
     return f;
 }
 
-void PrintGrowth(const char* name, unsigned long before, unsigned long after) {
-    Print("  %-40s before %10lu  after %10lu  growth %+ld\n", name, before, after,
-          static_cast<long>(after) - static_cast<long>(before));
+void PrintGrowth(const char* name, const char* unit, unsigned long before, unsigned long after) {
+    const long growth = static_cast<long>(after) - static_cast<long>(before);
+    Print("  %-40s before %10lu %-7s after %10lu %-7s growth %+ld %-7s | goal no growth: %s\n", name, before, unit,
+          after, unit, growth, unit, Verdict(growth <= 0));
 }
 
 // Ticks with popups and other windows opening and closing on the host thread.
@@ -619,11 +628,11 @@ void BenchFootprint() {
     ChurnTicks(100000, &popups, &others);
     const double seconds = (Now() - start) / 1e6;
     const Footprint after = ReadFootprint();
-    PrintGrowth("private bytes (PrivateUsage)", before.PrivateBytes, after.PrivateBytes);
-    PrintGrowth("private committed bytes (VirtualQuery)", before.PrivateCommit, after.PrivateCommit);
-    PrintGrowth("handles (GetProcessHandleCount)", before.Handles, after.Handles);
-    PrintGrowth("handles (probed)", before.ProbedHandles, after.ProbedHandles);
-    PrintGrowth("top-level windows of the thread", before.ThreadWindows, after.ThreadWindows);
+    PrintGrowth("private bytes (PrivateUsage)", "bytes", before.PrivateBytes, after.PrivateBytes);
+    PrintGrowth("private committed bytes (VirtualQuery)", "bytes", before.PrivateCommit, after.PrivateCommit);
+    PrintGrowth("handles (GetProcessHandleCount)", "handles", before.Handles, after.Handles);
+    PrintGrowth("handles (probed)", "handles", before.ProbedHandles, after.ProbedHandles);
+    PrintGrowth("top-level windows of the thread", "windows", before.ThreadWindows, after.ThreadWindows);
     Print("  (100,000 ticks with churn took %.1f s)\n", seconds);
     DestroyAll(&popups);
     DestroyAll(&others);

@@ -11,7 +11,8 @@
 #   bash scripts/demo.sh         the 32-bit plug-in (Skylatch-x86.dll), a 32-bit prefix
 #   bash scripts/demo.sh --x64   the 64-bit plug-in (Skylatch-x64.dll) in the 64-bit
 #                                skyhost, a 64-bit prefix
-#   BUILD_DIR  where to build (default: build; the 64-bit build goes to BUILD_DIR/x64)
+#   BUILD_DIR      where to build the 32-bit demo (default: build)
+#   BUILD_DIR_X64  where to build the 64-bit demo (default: build-x64)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,7 +23,7 @@ WINE_ARCH=win32
 case "${1:-}" in
   "") ;;
   --x64)
-    BUILD_DIR="$BUILD_DIR/x64"
+    BUILD_DIR=${BUILD_DIR_X64:-build-x64}
     TOOLCHAIN=cmake/mingw-x86_64.cmake
     DLL=Skylatch-x64.dll
     WINE_ARCH=win64

@@ -1,37 +1,65 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds both plug-ins and runs every test under
-# Wine: the 32-bit build in a 32-bit prefix, the 64-bit build in a 64-bit
-# prefix, and the 32-bit build's end-to-end tests (label e2e) in the 64-bit
-# prefix as well, as 64-bit Windows runs a 32-bit TCC.
-# Extra arguments go to every ctest run, for example: -R command_tests
+# Builds both plug-ins and everything else and runs every test under Wine,
+# installing what is missing first, in three passes:
+#   1. the 32-bit build (Skylatch-x86.dll) in a 32-bit prefix;
+#   2. the 64-bit build (Skylatch-x64.dll) in a 64-bit prefix;
+#   3. the 32-bit build's end-to-end tests (label e2e) in a 64-bit prefix, as
+#      64-bit Windows runs a 32-bit TCC.
+# With no arguments (as CI runs it) both build trees are configured, the
+# release archive is made, and each pass gets a fresh Wine prefix and
+# display, stopped at its end. Arguments go to every ctest run and make a
+# quick rerun, for example
+#   bash scripts/test.sh -R command_tests
+# which builds what changed and reuses the trees' configuration and their
+# running Wine prefixes and displays (started when missing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
-# BUILD_DIR lets several work trees or sessions build side by side; the
-# 64-bit tree is BUILD_DIR_X64 (default: BUILD_DIR/x64).
+# BUILD_DIR and BUILD_DIR_X64 let several work trees or sessions build side
+# by side.
 BUILD_DIR=${BUILD_DIR:-build}
-BUILD_DIR_X64=${BUILD_DIR_X64:-$BUILD_DIR/x64}
-cmake -S . -B "$BUILD_DIR" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
-cmake --build "$BUILD_DIR" -j "$(nproc)"
-cmake -S . -B "$BUILD_DIR_X64" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake >/dev/null
-cmake --build "$BUILD_DIR_X64" -j "$(nproc)"
+BUILD_DIR_X64=${BUILD_DIR_X64:-build-x64}
+for pair in "$BUILD_DIR:cmake/mingw-i686.cmake" "$BUILD_DIR_X64:cmake/mingw-x86_64.cmake"; do
+  tree=${pair%%:*}
+  toolchain=${pair#*:}
+  if [ $# -eq 0 ] || [ ! -f "$tree/CMakeCache.txt" ]; then
+    cmake -S . -B "$tree" -DCMAKE_TOOLCHAIN_FILE="$toolchain" --no-warn-unused-cli >/dev/null
+  fi
+  cmake --build "$tree" -j "$(nproc)"
+done
+# The release archive, which the release_archive test opens.
+if [ $# -eq 0 ]; then
+  BUILD_DIR=$BUILD_DIR BUILD_DIR_X64=$BUILD_DIR_X64 bash scripts/release.sh
+fi
+fresh=$([ $# -eq 0 ] && echo 1 || echo 0)
 
 # Windows' name for a folder of this machine (Wine maps Z: to /).
-windows_path() { local full; full=$(cd "$1" && pwd); printf 'Z:%s' "${full//\//\\}"; }
+windows_path() {
+  local full
+  full=$(cd "$1" && pwd)
+  printf 'Z:%s' "${full//\//\\}"
+}
 
 failed=()
-# run_phase NAME WINE_ARCH BUILD OTHER_BUILD [ctest arguments...]
-run_phase() {
-  local name=$1 arch=$2 build=$3 other=$4
-  shift 4
+# run_pass NAME ARCH BUILD OTHER_BUILD ENV_DIR [ctest arguments...]
+run_pass() {
+  local name=$1 arch=$2 build=$3 other=$4 env_dir=$5
+  shift 5
   echo "== $name"
   (
-    WINE_ENV_DIR="$PWD/$build/wine-$arch"
+    WINE_ENV_DIR="$PWD/$env_dir"
     WINE_ARCH=$arch
     source scripts/wine-env.sh
-    wine_env_start
-    # The other width's build, for the test of a plug-in given to the wrong skyhost.
+    # The test programs' emulator (scripts/wine-run.sh) uses this prefix
+    # rather than the build tree's own.
+    export SKYLATCH_TEST_WINEARCH=$arch SKYLATCH_TEST_WINE_ENV_DIR=$WINE_ENV_DIR
+    if [ "$fresh" = 1 ]; then
+      wine_env_start
+    else
+      wine_env_up
+    fi
+    # The other width's build, for skyhost given a plug-in of the wrong width.
     SKYLATCH_OTHER_WIDTH_BIN=$(windows_path "$other/bin")
     export SKYLATCH_OTHER_WIDTH_BIN
     ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"
@@ -39,10 +67,11 @@ run_phase() {
 }
 
 start=$SECONDS
-run_phase "Skylatch-x86.dll, 32-bit prefix" win32 "$BUILD_DIR" "$BUILD_DIR_X64" "$@"
-run_phase "Skylatch-x64.dll, 64-bit prefix" win64 "$BUILD_DIR_X64" "$BUILD_DIR" "$@"
-run_phase "Skylatch-x86.dll end to end, 64-bit prefix" win64 "$BUILD_DIR" "$BUILD_DIR_X64" -L e2e "$@"
-echo "== tests took $(((SECONDS - start) / 60)) min $(((SECONDS - start) % 60)) s"
+run_pass "Skylatch-x86.dll, 32-bit prefix" win32 "$BUILD_DIR" "$BUILD_DIR_X64" "$BUILD_DIR/wine" "$@"
+run_pass "Skylatch-x64.dll, 64-bit prefix" win64 "$BUILD_DIR_X64" "$BUILD_DIR" "$BUILD_DIR_X64/wine" "$@"
+run_pass "Skylatch-x86.dll end to end, 64-bit prefix" win64 "$BUILD_DIR" "$BUILD_DIR_X64" "$BUILD_DIR/wine-win64" \
+  -L e2e "$@"
+echo "== the three passes took $(((SECONDS - start) / 60)) min $(((SECONDS - start) % 60)) s"
 
 if [ ${#failed[@]} -gt 0 ]; then
   printf 'failed: %s\n' "${failed[@]}"

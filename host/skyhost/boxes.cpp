@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "skyhost/edge.h"
+#include "takecmd/system_message.h"
 
 namespace {
 HHOOK Hook = nullptr;
@@ -100,8 +101,7 @@ LRESULT CALLBACK WatchCreation(int code, WPARAM wParam, LPARAM lParam) {
 
 void InstallBoxDismisser() {
     if (!Hook) Hook = SetWindowsHookExW(WH_CBT, WatchCreation, nullptr, GetCurrentThreadId());
-    if (!Hook)
-        Err(L"--dismiss-boxes: cannot watch for message boxes (error " + std::to_wstring(GetLastError()) + L")\r\n");
+    if (!Hook) Err(L"--dismiss-boxes: cannot watch for message boxes " + SystemMessage(GetLastError()) + L"\r\n");
 }
 
 void RemoveBoxDismisser() {

@@ -6,6 +6,8 @@
 
 #include "frame/host_api.h"
 #include "skyhost/edge.h"
+#include "skyhost/guard.h"
+#include "skyhost/script.h"
 
 void Out(const std::wstring& text) { QPuts(text.c_str()); }
 
@@ -13,75 +15,101 @@ void Err(const std::wstring& text) { Qprintf(GetStdHandle(STD_ERROR_HANDLE), L"%
 
 namespace {
 CRITICAL_SECTION QueueLock;
-std::deque<std::wstring> Lines;
+std::deque<InputLine> Lines;
 bool InputEnded = false;
 HANDLE LineEvent = nullptr;
+int LineCount = 0;  // lines read so far, on the reader's thread
 
-void Push(const std::wstring& line, bool ended) {
+void Push(const InputLine& line) {
     EnterCriticalSection(&QueueLock);
-    if (ended)
-        InputEnded = true;
-    else
-        Lines.push_back(line);
+    Lines.push_back(line);
     LeaveCriticalSection(&QueueLock);
     SetEvent(LineEvent);
 }
 
+void PushEnd() {
+    EnterCriticalSection(&QueueLock);
+    InputEnded = true;
+    LeaveCriticalSection(&QueueLock);
+    SetEvent(LineEvent);
+}
+
+void PushText(const std::wstring& text) {
+    InputLine line;
+    line.number = ++LineCount;
+    line.text = text;
+    size_t nul = text.find(L'\0');
+    if (nul != std::wstring::npos) {
+        line.text.clear();
+        line.error = L"a NUL character at column " + std::to_wstring(nul + 1) + L"; a script holds text only";
+    }
+    Push(line);
+}
+
+void PushBytes(const std::string& bytes) {
+    InputLine line;
+    line.number = ++LineCount;
+    DecodeScriptLine(bytes, &line.text, &line.error);
+    Push(line);
+}
+
 // Splits text into lines as it arrives; a trailing "\r" is dropped.
-void Deliver(std::wstring* pending, const wchar_t* text, size_t length) {
-    pending->append(text, length);
+template <typename Text, typename Handle>
+void Deliver(Text* pending, Handle handle) {
     size_t start = 0, end;
-    while ((end = pending->find(L'\n', start)) != std::wstring::npos) {
-        size_t stop = end > start && (*pending)[end - 1] == L'\r' ? end - 1 : end;
-        Push(pending->substr(start, stop - start), false);
+    while ((end = pending->find('\n', start)) != Text::npos) {
+        size_t stop = end > start && (*pending)[end - 1] == '\r' ? end - 1 : end;
+        handle(pending->substr(start, stop - start));
         start = end + 1;
     }
     pending->erase(0, start);
 }
 
-std::wstring FromUtf8(const std::string& bytes) {
-    if (bytes.empty()) return std::wstring();
-    int size = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-    std::wstring text(size, L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), &text[0], size);
-    return text;
-}
-
 DWORD WINAPI ReadInput(LPVOID) {
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-    std::wstring pending;
     DWORD mode = 0;
     if (GetConsoleMode(input, &mode)) {
+        std::wstring pending;
         wchar_t chunk[1024];
         DWORD read = 0;
-        while (ReadConsoleW(input, chunk, 1024, &read, nullptr) && read > 0) Deliver(&pending, chunk, read);
+        while (ReadConsoleW(input, chunk, 1024, &read, nullptr) && read > 0) {
+            pending.append(chunk, read);
+            Deliver(&pending, PushText);
+        }
+        if (!pending.empty()) PushText(pending);
     } else {
-        // UTF-8 bytes; a sequence cut at a chunk's end waits for the next.
-        std::string bytes;
+        // Bytes, split into lines first and each line decoded as UTF-8.
+        std::string pending;
         char chunk[4096];
         DWORD read = 0;
+        bool first = true;
         while (ReadFile(input, chunk, sizeof chunk, &read, nullptr) && read > 0) {
-            bytes.append(chunk, read);
-            size_t keep = 0;
-            while (keep < bytes.size() && keep < 3 && (bytes[bytes.size() - 1 - keep] & 0xC0) == 0x80) ++keep;
-            if (keep < bytes.size() && (bytes[bytes.size() - 1 - keep] & 0x80)) {
-                unsigned char lead = static_cast<unsigned char>(bytes[bytes.size() - 1 - keep]);
-                size_t need = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-                keep = keep < need ? keep + 1 : 0;
-            } else {
-                keep = 0;
+            pending.append(chunk, read);
+            if (first && pending.size() < 4 && pending.find('\n') == std::string::npos) continue;
+            if (first && LooksLikeUtf16(pending)) {
+                InputLine line;
+                line.number = 1;
+                line.fatal = true;
+                line.error = L"the script is UTF-16 text; it must be UTF-8 or ANSI text: nothing of it is run";
+                Push(line);
+                PushEnd();
+                return 0;
             }
-            std::wstring text = FromUtf8(bytes.substr(0, bytes.size() - keep));
-            bytes.erase(0, bytes.size() - keep);
-            Deliver(&pending, text.data(), text.size());
+            first = false;
+            Deliver(&pending, PushBytes);
         }
-        if (!bytes.empty()) {
-            std::wstring text = FromUtf8(bytes);
-            Deliver(&pending, text.data(), text.size());
+        if (first && LooksLikeUtf16(pending)) {
+            InputLine line;
+            line.number = 1;
+            line.fatal = true;
+            line.error = L"the script is UTF-16 text; it must be UTF-8 or ANSI text: nothing of it is run";
+            Push(line);
+            PushEnd();
+            return 0;
         }
+        if (!pending.empty()) PushBytes(pending);
     }
-    if (!pending.empty()) Push(pending, false);
-    Push(std::wstring(), true);
+    PushEnd();
     return 0;
 }
 }  // namespace
@@ -100,7 +128,7 @@ bool StartInputReader() {
 
 HANDLE InputEvent() { return LineEvent; }
 
-bool TakeInputLine(std::wstring* line, bool* ended) {
+bool TakeInputLine(InputLine* line, bool* ended) {
     EnterCriticalSection(&QueueLock);
     bool taken = !Lines.empty();
     if (taken) {
@@ -109,7 +137,8 @@ bool TakeInputLine(std::wstring* line, bool* ended) {
     }
     *ended = !taken && InputEnded;
     LeaveCriticalSection(&QueueLock);
-    if (taken && !line->empty() && (*line)[0] == 0xFEFF) line->erase(0, 1);  // a byte-order mark
+    // A byte-order mark before the first line.
+    if (taken && line->number == 1 && !line->text.empty() && line->text[0] == 0xFEFF) line->text.erase(0, 1);
     return taken;
 }
 
@@ -125,6 +154,13 @@ bool PumpMessages() {
             break;
         }
         TranslateMessage(&message);
+        // A timer procedure that is not skyhost's own is the plug-in's, and
+        // is named in the report of an exception raised in it (Wine's
+        // dispatch would swallow it; lParam may be Wine's handle for the
+        // procedure rather than its address).
+        const bool pluginTimer = message.message == WM_TIMER && message.lParam &&
+                                 !IsOwnAddress(reinterpret_cast<const void*>(message.lParam));
+        PluginCall call(pluginTimer ? L"its timer procedure" : nullptr);
         DispatchMessageW(&message);
     }
     return !QuitSeen;

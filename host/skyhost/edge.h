@@ -16,9 +16,16 @@ void Err(const std::wstring& text);  // prefixed with "skyhost: "
 // input arrives.
 bool StartInputReader();
 HANDLE InputEvent();
+// One input line: its text, or why it cannot be run (error not empty).
+struct InputLine {
+    int number = 0;  // from 1
+    std::wstring text;
+    std::wstring error;
+    bool fatal = false;  // nothing more of the input can be read
+};
 // The next line, if one is waiting; *ended is true when no line is waiting
 // and input has ended.
-bool TakeInputLine(std::wstring* line, bool* ended);
+bool TakeInputLine(InputLine* line, bool* ended);
 
 // Dispatches this thread's messages; false once WM_QUIT has been seen.
 bool PumpMessages();
@@ -27,14 +34,16 @@ void PumpFor(DWORD milliseconds);
 
 // Staged popups, created on the calling (main) thread.
 struct PopupRequest;
-void CreateStagedPopup(const PopupRequest& request);
+// The first and the last report their errors and return false.
+bool CreateStagedPopup(const PopupRequest& request);
 void ListStagedPopups();
-void CloseStagedPopup(int number);
+bool CloseStagedPopup(int number);
 void DestroyStagedPopups();
 bool IsStagedPopup(HWND window);
 
-// Captures the virtual screen and writes it as a PNG file.
-void TakeScreenshot(const std::wstring& path);
+// Captures the virtual screen and writes it as a PNG file; false (and the
+// error reported) when it cannot.
+bool TakeScreenshot(const std::wstring& path);
 
 // Message boxes of this thread are printed and dismissed once they show.
 void InstallBoxDismisser();

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "crash/crash_report.h"
 #include "frame/host_api.h"
 #include "skyhost/edge.h"
+#include "skyhost/guard.h"
 #include "skyhost/script.h"
 #include "takecmd/hostkit.h"
 #include "takecmd/system_message.h"
@@ -24,7 +26,8 @@ const wchar_t USAGE[] =
     L"Every line has its variables expanded first, as TCC does.\r\n"
     L"\r\n"
     L"Options:\r\n"
-    L"  --version TEXT     what %_4ver expands to (default 30.00)\r\n"
+    L"  --host-version TEXT\r\n"
+    L"                     what %_4ver expands to (default 30.00)\r\n"
     L"  --transient        report a transient start (%_transient is 1)\r\n"
     L"  --pipe             report a pipe (%_pipe is 1)\r\n"
     L"  --batch NAME:LINE  report a running batch file (%_batch 1, %_batchname,\r\n"
@@ -32,7 +35,9 @@ const wchar_t USAGE[] =
     L"  --dismiss-boxes    print message boxes shown on the host's thread and\r\n"
     L"                     close them, so that a scripted run never waits\r\n"
     L"  --echo             print each input line, after \"> \", before running it\r\n"
-    L"  --help             show this text\r\n"
+    L"  --strict           end the run at the first script error (exit code 5)\r\n"
+    L"  --version          print skyhost's version\r\n"
+    L"  -h, --help, /?     show this text\r\n"
     L"\r\n"
     L"Commands:\r\n"
     L"  NAME ARGUMENTS     a command of the plug-in; %? and %_? give its result\r\n"
@@ -50,10 +55,23 @@ const wchar_t USAGE[] =
     L"  rem TEXT           a comment\r\n"
     L"  quit               call ShutdownPlugin and end (so does the end of input)\r\n"
     L"\r\n"
+    L"Scripts are UTF-8 (or ASCII) text. A script error (an unknown command, a\r\n"
+    L"command's arguments, a line that is not valid UTF-8 or holds a NUL) is\r\n"
+    L"reported and the script goes on, unless --strict is given.\r\n"
+    L"\r\n"
     L"Exit codes: 0 the input was run to its end; 1 the plug-in refused to load;\r\n"
-    L"2 the options are wrong; 3 the plug-in cannot be loaded.\r\n";
+    L"2 the options are wrong; 3 the plug-in cannot be loaded; 4 the plug-in\r\n"
+    L"raised an exception; 5 a script error ended the run (--strict, or a\r\n"
+    L"UTF-16 script).\r\n";
 
-enum ExitCode { EXIT_DONE = 0, EXIT_REFUSED = 1, EXIT_USAGE = 2, EXIT_NOT_LOADED = 3 };
+enum ExitCode {
+    EXIT_DONE = 0,
+    EXIT_REFUSED = 1,
+    EXIT_USAGE = 2,
+    EXIT_NOT_LOADED = 3,
+    EXIT_PLUGIN_FAULT = 4,
+    EXIT_SCRIPT_ERROR = 5
+};
 
 // The record GetPluginInfo returns: eleven 32-bit fields.
 struct PluginInfoRecord {
@@ -94,6 +112,15 @@ struct LoadedPlugin {
 
 LoadedPlugin Plugin;
 bool EchoLines = false;
+bool Strict = false;
+bool ScriptFailed = false;      // a script error was reported
+bool UnreadableScript = false;  // the input cannot be read as text (UTF-16)
+
+// A script error: reported, and under --strict the end of the run.
+void ScriptError(const std::wstring& text) {
+    Err(text);
+    ScriptFailed = true;
+}
 
 template <typename F>
 F Export(const char* name) {
@@ -166,23 +193,31 @@ int LoadPlugin(const std::wstring& path) {
         const DWORD error = GetLastError();
         // A DLL of the other width gets plain words instead of "Bad EXE format".
         const int width = FileImageWidth(target);
-        if (width != 0 && width != static_cast<int>(sizeof(void*) * 8)) {
+        if (width != 0 && width != static_cast<int>(sizeof(void*) * 8))
             Err(OtherWidthMessage(target, width));
-        } else {
-            Err(L"cannot load " + target + L": " + SystemMessage(error) + L"\r\n");
-        }
+        else if (error == ERROR_BAD_EXE_FORMAT)
+            Err(L"cannot load " + target + L": it is not a DLL (not a Windows program file of this width)\r\n");
+        else
+            Err(L"cannot load " + target + L": " + SystemMessage(error, target) + L"\r\n");
         return EXIT_NOT_LOADED;
     }
+    // From here on an exception raised in the plug-in ends skyhost with a report.
+    GuardPlugin(Plugin.module, EXIT_PLUGIN_FAULT);
     auto getInfo = Export<InfoFunction>("GetPluginInfo");
     auto initialize = Export<InitializeFunction>("InitializePlugin");
     Plugin.shutdown = Export<ShutdownFunction>("ShutdownPlugin");
-    PluginInfoRecord* info = getInfo ? getInfo() : nullptr;
+    PluginInfoRecord* info = nullptr;
+    if (getInfo) {
+        PluginCall call(L"GetPluginInfo");
+        info = getInfo();
+    }
     if (!info || !initialize) {
         Err(target + L" is not a TCC plug-in: " +
             (!getInfo ? L"it has no GetPluginInfo"
              : !info  ? L"GetPluginInfo gave nothing"
                       : L"it has no InitializePlugin") +
             L"\r\n");
+        UnguardPlugin();
         FreeLibrary(Plugin.module);
         Plugin.module = nullptr;
         return EXIT_NOT_LOADED;
@@ -191,12 +226,20 @@ int LoadPlugin(const std::wstring& path) {
     Plugin.help = Export<HelpFunction>("Help");
     Plugin.usage = Export<UsageFunction>("Usage");
 
-    int result = initialize();
+    int result = 0;
+    {
+        PluginCall call(L"InitializePlugin");
+        result = initialize();
+    }
     if (result != 0) {
         Err(Plugin.name + L" refused to load (InitializePlugin returned " + std::to_wstring(result) +
             L"); it is unloaded\r\n");
         // Whatever the refused load took is the plug-in's to give back.
-        if (Plugin.shutdown) Plugin.shutdown(0);
+        if (Plugin.shutdown) {
+            PluginCall call(L"ShutdownPlugin");
+            Plugin.shutdown(0);
+        }
+        UnguardPlugin();
         FreeLibrary(Plugin.module);
         Plugin.module = nullptr;
         return EXIT_REFUSED;
@@ -211,8 +254,12 @@ int LoadPlugin(const std::wstring& path) {
 void UnloadPlugin() {
     if (!Plugin.module) return;
     for (const std::wstring& name : Plugin.variables) HostRegisterVariable(name.c_str(), nullptr);
-    if (Plugin.shutdown) Plugin.shutdown(0);
+    if (Plugin.shutdown) {
+        PluginCall call(L"ShutdownPlugin");
+        Plugin.shutdown(0);
+    }
     DestroyStagedPopups();
+    UnguardPlugin();
     FreeLibrary(Plugin.module);
     Plugin = LoadedPlugin();
 }
@@ -220,24 +267,40 @@ void UnloadPlugin() {
 bool IsVerb(const std::wstring& verb, const wchar_t* name) { return lstrcmpiW(verb.c_str(), name) == 0; }
 
 void RunHelp(const std::wstring& name) {
+    if (name.empty()) {
+        ScriptError(L"help needs the name of a command or variable of the plug-in\r\n");
+        return;
+    }
     if (!Plugin.help) {
-        Err(L"help: the plug-in has no Help\r\n");
+        ScriptError(L"help: the plug-in has no Help\r\n");
         return;
     }
     std::vector<wchar_t> text = Writable(name, 1);
-    int result = Plugin.help(text.data());
+    int result = 0;
+    {
+        PluginCall call(L"Help");
+        result = Plugin.help(text.data());
+    }
     SetResult(result);
     if (result == 0) Err(L"help: the plug-in has no help for \"" + name + L"\"\r\n");
 }
 
 void RunUsage(const std::wstring& name) {
+    if (name.empty()) {
+        ScriptError(L"usage needs the name of a command or variable of the plug-in\r\n");
+        return;
+    }
     if (!Plugin.usage) {
-        Err(L"usage: the plug-in has no Usage\r\n");
+        ScriptError(L"usage: the plug-in has no Usage\r\n");
         return;
     }
     std::vector<wchar_t> text = Writable(name, 1);
     std::vector<wchar_t> buffer(1024, L'\0');
-    int result = Plugin.usage(text.data(), buffer.data());
+    int result = 0;
+    {
+        PluginCall call(L"Usage");
+        result = Plugin.usage(text.data(), buffer.data());
+    }
     buffer.back() = L'\0';
     SetResult(result);
     if (result == 0) {
@@ -252,11 +315,27 @@ void RunUsage(const std::wstring& name) {
 void RunSet(const std::wstring& assignment) {
     size_t equals = assignment.find(L'=');
     if (equals == std::wstring::npos || equals == 0) {
-        Err(L"set needs NAME=VALUE\r\n");
+        ScriptError(L"set needs NAME=VALUE\r\n");
         return;
     }
     std::wstring name = assignment.substr(0, equals), value = assignment.substr(equals + 1);
     SetEnvironmentVariableW(name.c_str(), value.empty() ? nullptr : value.c_str());
+}
+
+// What the report of an exception names while a line's variables are
+// expanded: the plug-in's variables that the line mentions.
+std::wstring VariableCallName(const std::wstring& line) {
+    std::wstring folded = line, names;
+    CharLowerBuffW(&folded[0], static_cast<DWORD>(folded.size()));
+    for (const std::wstring& name : Plugin.variables) {
+        std::wstring lower = name;
+        CharLowerBuffW(&lower[0], static_cast<DWORD>(lower.size()));
+        if (folded.find(L"%" + lower) == std::wstring::npos && folded.find(L"%[" + lower) == std::wstring::npos)
+            continue;
+        names += (names.empty() ? L"" : L", ") + name;
+    }
+    return names.empty() ? L"a variable function, while the line's variables were expanded"
+                         : L"the variable function " + names + L", while the line's variables were expanded";
 }
 
 // Runs one input line; false when the script asks to end.
@@ -267,7 +346,11 @@ bool RunLine(const std::wstring& input) {
 
     // Variables are expanded in the whole line first, as the command processor does.
     std::vector<wchar_t> buffer = Writable(input, 8192);
-    HostExpandVariables(buffer.data(), static_cast<int>(buffer.size()));
+    {
+        const std::wstring what = VariableCallName(input);
+        PluginCall call(what.c_str());
+        HostExpandVariables(buffer.data(), static_cast<int>(buffer.size()));
+    }
     ScriptLine line = SplitLine(buffer.data());
     const std::wstring& verb = line.verb;
     if (verb.empty()) return true;
@@ -276,7 +359,12 @@ bool RunLine(const std::wstring& input) {
     for (const PluginCommand& command : Plugin.commands) {
         if (!IsVerb(verb, command.name.c_str())) continue;
         std::vector<wchar_t> arguments = Writable(line.rest, 8192);
-        SetResult(command.function(arguments.data()));
+        int result = 0;
+        {
+            PluginCall call(command.name.c_str());
+            result = command.function(arguments.data());
+        }
+        SetResult(result);
         return true;
     }
     int number = 0;
@@ -294,25 +382,25 @@ bool RunLine(const std::wstring& input) {
         if (ParseInteger(line.rest, &number) && number >= 0)
             PumpFor(static_cast<DWORD>(number));
         else
-            Err(L"sleep needs a number of milliseconds\r\n");
+            ScriptError(L"sleep needs a number of milliseconds\r\n");
     } else if (IsVerb(verb, L"popup")) {
         PopupRequest request;
         std::wstring error;
         if (ParsePopupRequest(line.rest, &request, &error))
-            CreateStagedPopup(request);
+            ScriptFailed = !CreateStagedPopup(request) || ScriptFailed;
         else
-            Err(error + L"\r\n");
+            ScriptError(error + L"\r\n");
     } else if (IsVerb(verb, L"popups")) {
         ListStagedPopups();
     } else if (IsVerb(verb, L"close")) {
         if (ParseInteger(line.rest, &number))
-            CloseStagedPopup(number);
+            ScriptFailed = !CloseStagedPopup(number) || ScriptFailed;
         else
-            Err(L"close needs a popup number\r\n");
+            ScriptError(L"close needs a popup number\r\n");
     } else if (IsVerb(verb, L"screenshot")) {
-        TakeScreenshot(line.rest);
+        ScriptFailed = !TakeScreenshot(line.rest) || ScriptFailed;
     } else {
-        Err(L"unknown command \"" + verb + L"\" (skyhost --help lists the commands)\r\n");
+        ScriptError(L"unknown command \"" + verb + L"\" (skyhost --help lists the commands)\r\n");
     }
     return true;
 }
@@ -326,10 +414,23 @@ void RunScript() {
     }
     for (;;) {
         if (!PumpMessages()) return;
-        std::wstring line;
+        InputLine line;
         bool ended = false;
         if (TakeInputLine(&line, &ended)) {
-            if (!RunLine(line)) return;
+            if (line.fatal) {
+                ScriptError(line.error + L"\r\n");
+                UnreadableScript = true;
+                return;
+            }
+            if (!line.error.empty()) {
+                ScriptError(L"line " + std::to_wstring(line.number) + L" is not run: " + line.error + L"\r\n");
+            } else if (!RunLine(line.text)) {
+                return;
+            }
+            if (Strict && ScriptFailed) {
+                Err(L"--strict: the run ends at the script error on line " + std::to_wstring(line.number) + L"\r\n");
+                return;
+            }
             continue;
         }
         if (ended) return;
@@ -351,6 +452,7 @@ std::vector<std::wstring> Arguments() {
 }  // namespace
 
 int main() {
+    InstallCrashReport();
     HostOptions options = ParseOptions(Arguments());
     if (!options.ok) {
         Err(options.error + L"\r\nUsage: skyhost [options] PLUGIN.dll (skyhost --help tells more)\r\n");
@@ -360,7 +462,11 @@ int main() {
         Out(USAGE);
         return EXIT_DONE;
     }
-    if (options.setVersion) HostSetVariable(L"_4ver", options.version.c_str());
+    if (options.showVersion) {
+        Out(L"skyhost " SKYHOST_VERSION L"\r\n");
+        return EXIT_DONE;
+    }
+    if (options.setHostVersion) HostSetVariable(L"_4ver", options.hostVersion.c_str());
     if (options.transient) HostSetVariable(L"_transient", L"1");
     if (options.pipe) HostSetVariable(L"_pipe", L"1");
     if (options.batch) {
@@ -369,12 +475,14 @@ int main() {
         HostSetVariable(L"_batchline", options.batchLine.c_str());
     }
     EchoLines = options.echo;
+    Strict = options.strict;
     if (options.dismissBoxes) InstallBoxDismisser();
 
     int result = LoadPlugin(options.pluginPath);
     if (result == EXIT_DONE) {
         RunScript();
         UnloadPlugin();
+        if (ScriptFailed && (Strict || UnreadableScript)) result = EXIT_SCRIPT_ERROR;
     }
     RemoveBoxDismisser();
     return result;

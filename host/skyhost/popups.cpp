@@ -7,6 +7,7 @@
 
 #include "skyhost/edge.h"
 #include "skyhost/script.h"
+#include "takecmd/system_message.h"
 
 namespace {
 struct StagedPopup {
@@ -59,13 +60,14 @@ const StagedPopup* Find(int number) {
 }
 }  // namespace
 
-void CreateStagedPopup(const PopupRequest& request) {
+bool CreateStagedPopup(const PopupRequest& request) {
     const bool dialog = SameText(request.kind, L"dialog") || SameText(request.kind, DIALOG_CLASS);
     const bool list = SameText(request.kind, L"list") || SameText(request.kind, LIST_CLASS);
     const std::wstring className = dialog ? DIALOG_CLASS : list ? LIST_CLASS : request.kind;
     if (!dialog && !EnsureClass(className)) {
-        Err(L"popup: cannot register the window class \"" + className + L"\"\r\n");
-        return;
+        Err(L"popup: cannot register the window class \"" + className + L"\": " + SystemMessage(GetLastError()) +
+            L"\r\n");
+        return false;
     }
     const int number = LastNumber + 1;
     const std::wstring title = request.title.empty() ? L"Popup " + std::to_wstring(number) : request.title;
@@ -73,9 +75,9 @@ void CreateStagedPopup(const PopupRequest& request) {
                                   WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, request.x, request.y, request.width,
                                   request.height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!window) {
-        Err(L"popup: cannot create a window of class \"" + className + L"\" (error " + std::to_wstring(GetLastError()) +
-            L")\r\n");
-        return;
+        Err(L"popup: cannot create a window of class \"" + className + L"\": " + SystemMessage(GetLastError()) +
+            L"\r\n");
+        return false;
     }
     LastNumber = number;
     // Something to see in a screenshot.
@@ -95,6 +97,7 @@ void CreateStagedPopup(const PopupRequest& request) {
     const RECT& r = popup.created;
     Out(L"popup " + std::to_wstring(number) + L" " + className + L" at " +
         FormatRect(r.left, r.top, r.right, r.bottom) + L"\r\n");
+    return true;
 }
 
 void ListStagedPopups() {
@@ -115,14 +118,15 @@ void ListStagedPopups() {
     }
 }
 
-void CloseStagedPopup(int number) {
+bool CloseStagedPopup(int number) {
     const StagedPopup* popup = Find(number);
     if (!popup) {
         Err(L"close: there is no popup " + std::to_wstring(number) + L"\r\n");
-        return;
+        return false;
     }
     if (IsWindow(popup->window)) DestroyWindow(popup->window);
     Out(L"popup " + std::to_wstring(number) + L" closed\r\n");
+    return true;
 }
 
 void DestroyStagedPopups() {

@@ -8,6 +8,7 @@
 #include "skyhost/edge.h"
 #include "skyhost/png.h"
 #include "skyhost/script.h"
+#include "takecmd/system_message.h"
 
 namespace {
 // Copies the virtual screen into a top-down 32-bit image.
@@ -54,30 +55,39 @@ bool WriteWholeFile(const std::wstring& path, const std::vector<uint8_t>& data) 
     bool ok =
         WriteFile(file, data.data(), static_cast<DWORD>(data.size()), &written, nullptr) && written == data.size();
     ok = CloseHandle(file) && ok;
-    if (!ok) DeleteFileW(path.c_str());
+    if (!ok) {
+        const DWORD why = GetLastError();
+        DeleteFileW(path.c_str());
+        SetLastError(why);
+    }
     return ok;
 }
 }  // namespace
 
-void TakeScreenshot(const std::wstring& path) {
+bool TakeScreenshot(const std::wstring& path) {
     if (path.empty()) {
         Err(L"screenshot needs a file name\r\n");
-        return;
+        return false;
     }
     std::vector<uint8_t> pixels;
     int width = 0, height = 0, left = 0, top = 0;
     if (!Capture(&pixels, &width, &height, &left, &top)) {
         Err(L"screenshot: cannot capture the screen\r\n");
-        return;
+        return false;
     }
     std::vector<uint8_t> png = EncodePng(width, height, pixels.data(), static_cast<size_t>(width) * 4);
     wchar_t full[MAX_PATH * 4];
     DWORD length = GetFullPathNameW(path.c_str(), MAX_PATH * 4, full, nullptr);
     std::wstring target = length > 0 && length < MAX_PATH * 4 ? std::wstring(full, length) : path;
-    if (png.empty() || !WriteWholeFile(target, png)) {
-        Err(L"screenshot: cannot write " + target + L" (error " + std::to_wstring(GetLastError()) + L")\r\n");
-        return;
+    if (png.empty()) {
+        Err(L"screenshot: cannot compress the image\r\n");
+        return false;
+    }
+    if (!WriteWholeFile(target, png)) {
+        Err(L"screenshot: cannot write " + target + L": " + SystemMessage(GetLastError(), target) + L"\r\n");
+        return false;
     }
     Out(L"screenshot " + target + L": " + std::to_wstring(width) + L"x" + std::to_wstring(height) + L" at " +
         FormatRect(left, top, left + width, top + height) + L"\r\n");
+    return true;
 }

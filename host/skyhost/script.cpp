@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include <windows.h>
+
 namespace {
 bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
 
@@ -21,27 +23,75 @@ bool IsDigits(const std::wstring& text, size_t from) {
 }
 }  // namespace
 
+namespace {
+// "-x", "--x" and "/x" are options; "/" followed by a path ("/tmp/x.dll") is not.
+bool IsOption(const std::wstring& word) {
+    if (word.size() >= 1 && word[0] == L'-') return true;
+    if (word.size() < 2 || word[0] != L'/') return false;
+    return word.find_first_of(L"/\\.:", 1) == std::wstring::npos;
+}
+
+// The --batch value NAME:LINE, split at the last colon; an error names the
+// part that is wrong.
+bool ParseBatch(const std::wstring& value, std::wstring* name, std::wstring* line, std::wstring* error) {
+    const std::wstring quoted = L"\"" + value + L"\"";
+    size_t colon = value.rfind(L':');
+    if (colon == std::wstring::npos) {
+        *error = L"--batch needs NAME:LINE; " + quoted + L" has no colon before a line number";
+        return false;
+    }
+    if (colon == 0) {
+        *error = L"--batch needs NAME:LINE; the batch file's NAME before the colon is empty in " + quoted;
+        return false;
+    }
+    const std::wstring number = value.substr(colon + 1);
+    if (number.empty()) {
+        *error = L"--batch needs NAME:LINE; the LINE number after the last colon is empty in " + quoted;
+        return false;
+    }
+    if (!IsDigits(number, number[0] == L'-' ? 1 : 0)) {
+        *error = L"--batch needs NAME:LINE; the LINE \"" + number + L"\" after the last colon is not a whole number";
+        return false;
+    }
+    *name = value.substr(0, colon);
+    *line = number;
+    return true;
+}
+}  // namespace
+
 HostOptions ParseOptions(const std::vector<std::wstring>& arguments) {
     HostOptions options;
+    bool optionsEnded = false;
     for (size_t i = 0; i < arguments.size(); ++i) {
         std::wstring name = arguments[i], value;
-        bool hasValue = false;
-        if (name.compare(0, 2, L"--") != 0 || name == L"--") {
-            if (name == L"--") {
-                if (++i >= arguments.size()) break;
-                name = arguments[i];
-            }
-            if (!options.pluginPath.empty()) return Fail(options, L"more than one plug-in given: " + name);
+        if (!optionsEnded && name == L"--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (optionsEnded || !IsOption(name)) {
+            if (!options.pluginPath.empty())
+                return Fail(options,
+                            L"more than one plug-in given: \"" + options.pluginPath + L"\" and \"" + name + L"\"");
             options.pluginPath = name;
             continue;
         }
+        if (name == L"-h" || name == L"/?" || name == L"--help") {
+            options.showHelp = true;
+            continue;
+        }
+        bool hasValue = false;
         size_t equals = name.find(L'=');
-        if (equals != std::wstring::npos) {
+        if (name.compare(0, 2, L"--") == 0 && equals != std::wstring::npos) {
             value = name.substr(equals + 1);
             name.resize(equals);
             hasValue = true;
         }
-        const bool wantsValue = name == L"--version" || name == L"--batch";
+        static const wchar_t* const FLAGS[] = {L"--version",       L"--transient", L"--pipe",
+                                               L"--dismiss-boxes", L"--echo",      L"--strict"};
+        const bool wantsValue = name == L"--host-version" || name == L"--batch";
+        bool known = wantsValue;
+        for (const wchar_t* flag : FLAGS) known = known || name == flag;
+        if (!known) return Fail(options, L"unknown option " + name);
         if (wantsValue && !hasValue) {
             if (i + 1 >= arguments.size()) return Fail(options, name + L" needs a value");
             value = arguments[++i];
@@ -49,17 +99,15 @@ HostOptions ParseOptions(const std::vector<std::wstring>& arguments) {
         }
         if (!wantsValue && hasValue) return Fail(options, name + L" takes no value");
 
-        if (name == L"--version") {
-            options.setVersion = true;
-            options.version = value;
+        if (name == L"--host-version") {
+            options.setHostVersion = true;
+            options.hostVersion = value;
         } else if (name == L"--batch") {
-            size_t colon = value.rfind(L':');
-            if (colon == std::wstring::npos || colon == 0 ||
-                !IsDigits(value, colon + 1 + (colon + 1 < value.size() && value[colon + 1] == L'-')))
-                return Fail(options, L"--batch needs NAME:LINE with a line number, not \"" + value + L"\"");
+            std::wstring error;
+            if (!ParseBatch(value, &options.batchName, &options.batchLine, &error)) return Fail(options, error);
             options.batch = true;
-            options.batchName = value.substr(0, colon);
-            options.batchLine = value.substr(colon + 1);
+        } else if (name == L"--version") {
+            options.showVersion = true;
         } else if (name == L"--transient") {
             options.transient = true;
         } else if (name == L"--pipe") {
@@ -68,14 +116,73 @@ HostOptions ParseOptions(const std::vector<std::wstring>& arguments) {
             options.dismissBoxes = true;
         } else if (name == L"--echo") {
             options.echo = true;
-        } else if (name == L"--help") {
-            options.showHelp = true;
-        } else {
-            return Fail(options, L"unknown option " + name);
+        } else if (name == L"--strict") {
+            options.strict = true;
         }
     }
-    if (options.pluginPath.empty() && !options.showHelp) return Fail(options, L"no plug-in given");
+    if (options.pluginPath.empty() && !options.showHelp && !options.showVersion)
+        return Fail(options, L"no plug-in given");
     return options;
+}
+
+namespace {
+std::wstring Hex(unsigned value) {
+    const wchar_t* digits = L"0123456789ABCDEF";
+    return std::wstring(L"0x") + digits[(value >> 4) & 15] + digits[value & 15];
+}
+
+// The length of the UTF-8 sequence at bytes[at], or 0 when it is not a
+// valid one (overlong forms, surrogates and values past U+10FFFF included).
+size_t Utf8SequenceAt(const std::string& bytes, size_t at) {
+    const unsigned char lead = static_cast<unsigned char>(bytes[at]);
+    if (lead < 0x80) return 1;
+    size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                    : lead >= 0xE0 && lead <= 0xEF ? 3
+                    : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                   : 0;
+    if (!length || at + length > bytes.size()) return 0;
+    for (size_t i = 1; i < length; ++i)
+        if ((static_cast<unsigned char>(bytes[at + i]) & 0xC0) != 0x80) return 0;
+    const unsigned char second = static_cast<unsigned char>(bytes[at + 1]);
+    if (lead == 0xE0 && second < 0xA0) return 0;   // overlong
+    if (lead == 0xED && second >= 0xA0) return 0;  // a surrogate
+    if (lead == 0xF0 && second < 0x90) return 0;   // overlong
+    if (lead == 0xF4 && second >= 0x90) return 0;  // past U+10FFFF
+    return length;
+}
+}  // namespace
+
+bool DecodeScriptLine(const std::string& bytes, std::wstring* text, std::wstring* error) {
+    text->clear();
+    for (size_t at = 0; at < bytes.size();) {
+        if (bytes[at] == '\0') {
+            *error = L"a NUL character at column " + std::to_wstring(at + 1) +
+                     L"; a script holds text only (UTF-16 scripts must be saved as UTF-8 or ANSI)";
+            return false;
+        }
+        size_t length = Utf8SequenceAt(bytes, at);
+        if (!length) {
+            *error = L"not valid UTF-8: byte " + Hex(static_cast<unsigned char>(bytes[at])) + L" at column " +
+                     std::to_wstring(at + 1) + L"; save the script as UTF-8";
+            return false;
+        }
+        at += length;
+    }
+    if (bytes.empty()) return true;
+    int size =
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    text->assign(size, L'\0');
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), &(*text)[0], size);
+    return true;
+}
+
+bool LooksLikeUtf16(const std::string& start) {
+    if (start.size() >= 2 && ((start[0] == '\xFF' && start[1] == '\xFE') || (start[0] == '\xFE' && start[1] == '\xFF')))
+        return true;
+    // ASCII text in UTF-16: a NUL in every other byte of the first four.
+    if (start.size() < 4) return false;
+    return (start[1] == '\0' && start[3] == '\0' && start[0] && start[2]) ||
+           (start[0] == '\0' && start[2] == '\0' && start[1] && start[3]);
 }
 
 ScriptLine SplitLine(const std::wstring& line) {

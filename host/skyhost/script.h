@@ -9,9 +9,10 @@ struct HostOptions {
     bool ok = true;
     std::wstring error;  // why the options cannot be used, when !ok
     bool showHelp = false;
+    bool showVersion = false;  // print skyhost's own version
     std::wstring pluginPath;
-    bool setVersion = false;
-    std::wstring version;  // what %_4ver expands to
+    bool setHostVersion = false;
+    std::wstring hostVersion;  // what %_4ver expands to
     bool transient = false;
     bool pipe = false;
     bool batch = false;
@@ -19,11 +20,24 @@ struct HostOptions {
     std::wstring batchLine;
     bool dismissBoxes = false;
     bool echo = false;
+    bool strict = false;  // a script error ends the run
 };
 
 // Reads the arguments after the program name. Options may come before or
 // after the plug-in's path; "--name=value" and "--name value" are the same.
+// "-h", "--help" and "/?" ask for the help; any other word that begins with
+// "-", or with "/" and holds no further path separator or dot, is an option,
+// and an unknown one is an error. "--" ends the options.
 HostOptions ParseOptions(const std::vector<std::wstring>& arguments);
+
+// One line of a script, from its bytes (the line end removed) to text.
+// Scripts are UTF-8 (ASCII is UTF-8 too). A line that is not valid UTF-8
+// or that holds a NUL character is not run: *error says why and where.
+bool DecodeScriptLine(const std::string& bytes, std::wstring* text, std::wstring* error);
+
+// Whether the first bytes of a script look like UTF-16 text: a UTF-16
+// byte-order mark, or NUL bytes in every other place.
+bool LooksLikeUtf16(const std::string& start);
 
 // A line split into its first word and the rest (blanks after the word
 // skipped, trailing blanks and line ends removed).

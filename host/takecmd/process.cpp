@@ -34,7 +34,7 @@ int Run(const ParsedCommand& command) {
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!output) {
             DWORD why = GetLastError();
-            WriteError(L"Command: cannot open the null device: " + SystemMessage(why) + L"\r\n");
+            WriteError(L"Command: cannot open the null device: " + SystemMessage(why, L"NUL") + L"\r\n");
             return why ? static_cast<int>(why) : 1;
         }
     } else {
@@ -53,7 +53,8 @@ int Run(const ParsedCommand& command) {
     PROCESS_INFORMATION process = {};
     if (!CreateProcessW(nullptr, writable.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
         DWORD why = GetLastError();
-        WriteError(L"Command: cannot start \"" + command.program + L"\": " + SystemMessage(why) + L"\r\n");
+        WriteError(L"Command: cannot start \"" + command.program + L"\": " + SystemMessage(why, command.program) +
+                   L"\r\n");
         return why ? static_cast<int>(why) : 1;
     }
     UniqueHandle processHandle(process.hProcess);

@@ -5,4 +5,9 @@
 
 #include <string>
 
-std::wstring SystemMessage(DWORD error);
+// Inserts in the text ("%1") are filled with insert, or with "the file"
+// when none is given; a code without a text gives "system error N".
+std::wstring SystemMessage(DWORD error, const std::wstring& insert = std::wstring());
+
+// message with every insert "%N" (and its "!format!" part) replaced.
+std::wstring FillInserts(const std::wstring& message, const std::wstring& insert);

@@ -3,21 +3,12 @@
 #include <cwchar>
 #include <cwctype>
 
-#include "frame/host_api.h"
-#include "frame/plugin.h"
+#include "command/number.h"
+#include "frame/error_report.h"
 
 ArgumentTable Arguments;
 
 namespace {
-
-// Value of an ASCII hexadecimal digit, or -1. Only ASCII digits count, so
-// fullwidth or other script digits never pass as numbers.
-int HexDigitValue(wchar_t c) {
-    if (c >= L'0' && c <= L'9') return c - L'0';
-    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-    return -1;
-}
 
 // The scan's position: the token being filled and where ArgStore is written.
 struct Scan {
@@ -80,9 +71,7 @@ int ParseArguments(LPCWSTR text) {
             break;
         }
         if (!Store(scan, c)) {
-            WriteErrorHeader();
-            Qprintf(GetStdHandle(STD_ERROR_HANDLE), L"Buffer overflow: b = %d, MAX_ARG_LEN = %d \r\n", scan.write,
-                    MAX_ARG_LEN);
+            ReportError(L"Buffer overflow: b = %d, MAX_ARG_LEN = %d \r\n", scan.write, MAX_ARG_LEN);
             Arguments.ArgCount = 0;
             return -1;
         }
@@ -96,29 +85,6 @@ int ParseArguments(LPCWSTR text) {
     }
     Arguments.ArgCount = scan.token;
     return scan.token;
-}
-
-int ParseNumber(LPCWSTR text, DWORD* value) {
-    if (!text || !value) return -1;
-    unsigned base = 10;
-    LPCWSTR digits = text;
-    if (text[0] == L'0' && (text[1] == L'x' || text[1] == L'X') && HexDigitValue(text[2]) >= 0) {
-        base = 16;
-        digits = text + 2;
-    } else if (text[0] < L'0' || text[0] > L'9') {
-        return -1;
-    }
-    // Every character up to the end must be a digit of the base; the value
-    // must fit 32 bits.
-    unsigned long long number = 0;
-    for (LPCWSTR p = digits; *p; ++p) {
-        int digit = HexDigitValue(*p);
-        if (digit < 0 || static_cast<unsigned>(digit) >= base) return -1;
-        number = number * base + static_cast<unsigned>(digit);
-        if (number > 0xFFFFFFFFull) return -1;
-    }
-    *value = static_cast<DWORD>(number);
-    return 0;
 }
 
 int ParseYesNo(LPCWSTR text, int* value) {
@@ -139,8 +105,7 @@ int ParseYesNo(LPCWSTR text, int* value) {
         *value = static_cast<int>(number);
         return 0;
     }
-    WriteErrorHeader();
-    Qprintf(GetStdHandle(STD_ERROR_HANDLE), L"Should be YES or NO: \"%s\"\r\n", text);
+    ReportError(L"Should be YES or NO: \"%s\"\r\n", text);
     return 1;
 }
 

@@ -21,10 +21,6 @@ extern ArgumentTable Arguments;
 // when the text overflows ArgStore (ArgCount is then 0).
 int ParseArguments(LPCWSTR text);
 
-// A whole text as an unsigned decimal, or hexadecimal after "0x".
-// 0 and *value stored; -1 otherwise (value untouched).
-int ParseNumber(LPCWSTR text, DWORD* value);
-
 // Yes/No/Y/N/On/Off in any case, or the number 0 or 1. 0 and *value stored;
 // 1 after an error message; -1 for a null pointer.
 int ParseYesNo(LPCWSTR text, int* value);

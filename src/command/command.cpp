@@ -3,9 +3,11 @@
 #include <climits>
 
 #include "command/arguments.h"
+#include "command/number.h"
 #include "frame/host_api.h"
 #include "frame/options.h"
-#include "frame/plugin.h"
+#include "frame/error_report.h"
+#include "frame/identity.h"
 #include "frame/plugin_state.h"
 
 const wchar_t CommandHelpText[] =
@@ -32,13 +34,6 @@ struct PendingRequest {
     bool Reload = false;
     bool Save = false;
 };
-
-// Every error message follows the header on the standard error handle. The
-// user's text always goes in as an argument, never as the format.
-void ReportError(LPCWSTR format, LPCWSTR text) {
-    WriteErrorHeader();
-    Qprintf(GetStdHandle(STD_ERROR_HANDLE), format, text);
-}
 
 void WriteHelp(bool withVersion) {
     QPuts(CommandHelpText);
@@ -106,8 +101,7 @@ Outcome MatchToken(LPCWSTR token, PendingRequest& request) {
             return Outcome::Rejected;
         }
         if (value < static_cast<DWORD>(TIMER_MS_MIN) || value > static_cast<DWORD>(TIMER_MS_MAX)) {
-            WriteErrorHeader();
-            Qprintf(GetStdHandle(STD_ERROR_HANDLE), L"TimerMS must be %u - %u\r\n", TIMER_MS_MIN, TIMER_MS_MAX);
+            ReportError(L"TimerMS must be %u - %u\r\n", TIMER_MS_MIN, TIMER_MS_MAX);
             return Outcome::Rejected;
         }
         request.TimerMS = static_cast<int>(value);
@@ -118,11 +112,7 @@ Outcome MatchToken(LPCWSTR token, PendingRequest& request) {
 }
 
 void ReloadFromRegistry() {
-    PluginOptions& options = State.Options;
-    options.TimerMS = LoadOption(nullptr, L"TimerMS", TIMER_MS_MIN, TIMER_MS_MAX, DEFAULT_TIMER_MS);
-    options.Console2Only = LoadOption(nullptr, L"Console2Only", INT_MIN, INT_MAX, DEFAULT_CONSOLE2_ONLY);
-    options.AlwaysCenter = LoadOption(nullptr, L"AlwaysCenter", INT_MIN, INT_MAX, DEFAULT_ALWAYS_CENTER);
-    options.RestoreFocus = LoadOption(nullptr, L"RestoreFocus", INT_MIN, INT_MAX, DEFAULT_RESTORE_FOCUS);
+    for (int row = 0; row < OPTION_COUNT; ++row) LoadTableOption(static_cast<OptionRow>(row), false);
 }
 
 void ShowOptions(bool timerGiven) {
@@ -134,7 +124,7 @@ void ShowOptions(bool timerGiven) {
     QPuts(RestoreFocusWord(options.RestoreFocus));
     QPuts(L"\r\n   Load only in Console2 / WinTerm ......  /L : ");
     QPuts(options.Console2Only ? L"Yes" : L"No");
-    if (timerGiven || options.TimerMS != DEFAULT_TIMER_MS)
+    if (timerGiven || options.TimerMS != OPTION_TABLE[OPTION_TIMER_MS].Default)
         Printf(L"\r\n   Timer rate ...........................  /T : %d ms\r\n\r\n", options.TimerMS);
     QPuts(L"\r\n");
 }
@@ -144,12 +134,12 @@ void ShowOptions(bool timerGiven) {
 int AlwaysCenterFromLetter(wchar_t letter) {
     switch (letter) {
         case L'N':
-            return 0;
+            return CENTER_AS_NEEDED;
         case L'A':
         case L'Y':
-            return 1;
+            return CENTER_ALWAYS;
         case L'W':
-            return 2;
+            return CENTER_BESIDE;
         default:
             return NOT_GIVEN;
     }
@@ -158,28 +148,28 @@ int AlwaysCenterFromLetter(wchar_t letter) {
 int RestoreFocusFromValue(LPCWSTR text) {
     switch (text[0]) {
         case L'N':
-            return 0;
+            return RESTORE_NEVER;
         case L'A':
-            return 1;
+            return RESTORE_ALWAYS;
         case L'C':
-            return 2;
+            return RESTORE_CONSOLE2_WINTERM;
         default:
             break;
     }
     DWORD number = 0;
-    if (ParseNumber(text, &number) != 0 || number > 2) return NOT_GIVEN;
+    if (ParseNumber(text, &number) != 0 || number > static_cast<DWORD>(RESTORE_CONSOLE2_WINTERM)) return NOT_GIVEN;
     return static_cast<int>(number);
 }
 
 LPCWSTR AlwaysCenterWord(int value) {
-    if (value == 1) return L"Always";
-    if (value == 2) return L"put beside Window";
+    if (value == CENTER_ALWAYS) return L"Always";
+    if (value == CENTER_BESIDE) return L"put beside Window";
     return L"as Needed";
 }
 
 LPCWSTR RestoreFocusWord(int value) {
-    if (value == 0) return L"Never";
-    if (value == 2) return L"Console2 and WinTerm only";
+    if (value == RESTORE_NEVER) return L"Never";
+    if (value == RESTORE_CONSOLE2_WINTERM) return L"Console2 and WinTerm only";
     return L"Always";
 }
 
@@ -203,16 +193,12 @@ extern "C" int __stdcall skylatch(LPWSTR arguments) {
     }
 
     if (request.Defaults && request.Reload) {
-        WriteErrorHeader();
-        Qprintf(GetStdHandle(STD_ERROR_HANDLE), L"Can\u2019t combine /D and /R\r\n");
+        ReportError(L"Can\u2019t combine /D and /R\r\n");
         return 1;
     }
     PluginOptions& options = State.Options;
     if (request.Defaults) {
-        options.TimerMS = DEFAULT_TIMER_MS;
-        options.Console2Only = DEFAULT_CONSOLE2_ONLY;
-        options.AlwaysCenter = DEFAULT_ALWAYS_CENTER;
-        options.RestoreFocus = DEFAULT_RESTORE_FOCUS;
+        for (int row = 0; row < OPTION_COUNT; ++row) ResetTableOption(static_cast<OptionRow>(row));
     } else if (request.Reload) {
         ReloadFromRegistry();
     }

@@ -46,24 +46,31 @@ LPCWSTR UsageText() {
     return text;
 }
 
-int ShowHelpBox(HWND owner, LPCWSTR text) {
-    int answer = MessageBoxW(owner, text, HelpCaption, MB_OK);
+void ShowHelpBox(HWND owner, LPCWSTR text) {
     // The owner can go away between finding it and opening the box (the
-    // foreground window of another program closing); the box then fails.
-    // Show the help without an owner rather than not at all.
-    if (answer <= 0 && owner) answer = MessageBoxW(nullptr, text, HelpCaption, MB_OK);
-    return answer > 0 ? 1 : 0;
+    // foreground window of another program closing), and a box given a dead
+    // owner is not shown: such an owner is dropped. There is no second
+    // attempt after the box: its result cannot tell a box that never opened
+    // from one that closed with its owner, and a retry after the latter
+    // would show the help twice.
+    if (owner && !IsWindow(owner)) owner = nullptr;
+    MessageBoxW(owner, text, HelpCaption, MB_OK);
 }
 
 extern "C" int __stdcall Help(LPWSTR name) {
     LPCWSTR text = HelpTextFor(name);
     if (!text) return 0;
-    return ShowHelpBox(GetForegroundWindow(), text);
+    ShowHelpBox(GetForegroundWindow(), text);
+    return 1;
 }
 
 extern "C" int __stdcall Usage(LPWSTR name, LPWSTR buffer) {
     if (!name || !buffer || _wcsicmp(name, L"skylatch") != 0) return 0;
-    wcsncpy(buffer, UsageText(), USAGE_CHARS - 1);
-    buffer[USAGE_CHARS - 1] = L'\0';
+    // The text and its terminator, and not a character more: the rest of the
+    // host's buffer stays as the host left it.
+    LPCWSTR text = UsageText();
+    int i = 0;
+    for (; i < USAGE_CHARS - 1 && text[i]; ++i) buffer[i] = text[i];
+    buffer[i] = L'\0';
     return 1;
 }

@@ -14,9 +14,9 @@ extern const wchar_t HelpCaption[];
 // The help text for one of the five names in any letter case; null otherwise.
 LPCWSTR HelpTextFor(LPCWSTR name);
 
-// Shows text in the help box owned by owner, or by no window when a box
-// with that owner cannot be made. 1 when a box was shown, else 0.
-int ShowHelpBox(HWND owner, LPCWSTR text);
+// Shows text in the help box owned by owner, or by no window when owner is
+// no longer a window; returns when the box is closed.
+void ShowHelpBox(HWND owner, LPCWSTR text);
 
 // The command's help text without its first line: what Usage hands the host.
 LPCWSTR UsageText();

@@ -2,7 +2,7 @@
 
 #include <cwchar>
 
-#include "command/arguments.h"
+#include "command/number.h"
 #include "detect/ancestry.h"
 #include "detect/names.h"
 #include "frame/host_api.h"

@@ -5,7 +5,7 @@
 #include <cwctype>
 
 #include "frame/host_api.h"
-#include "frame/plugin.h"
+#include "frame/error_report.h"
 #include "frame/plugin_state.h"
 #include "frame/unique.h"
 
@@ -16,10 +16,11 @@ constexpr DWORD ENVIRONMENT_CHARS = 1024;
 }  // namespace
 
 void OptionsInSaveOrder(const PluginOptions& options, StoredOption stored[SAVED_OPTIONS]) {
-    stored[0] = {L"TimerMS", static_cast<DWORD>(options.TimerMS)};
-    stored[1] = {L"Console2Only", static_cast<DWORD>(options.Console2Only)};
-    stored[2] = {L"AlwaysCenter", static_cast<DWORD>(options.AlwaysCenter)};
-    stored[3] = {L"RestoreFocus", static_cast<DWORD>(options.RestoreFocus)};
+    for (int row = 0; row < OPTION_COUNT; ++row) {
+        const OptionSpec& spec = OPTION_TABLE[row];
+        // A negative value is stored as its 32-bit two's complement.
+        stored[row] = {spec.ValueName, static_cast<DWORD>(options.*spec.Field)};
+    }
 }
 
 int ParseOptionText(LPCWSTR text, int* value) {
@@ -78,6 +79,17 @@ int LoadOption(LPCWSTR variable, LPCWSTR valueName, int minimum, int maximum, in
     return fallback;
 }
 
+void LoadTableOption(OptionRow row, bool withEnvironment) {
+    const OptionSpec& spec = OPTION_TABLE[row];
+    State.Options.*spec.Field = LoadOption(withEnvironment ? spec.EnvironmentName : nullptr, spec.ValueName,
+                                           spec.Minimum, spec.Maximum, spec.Default);
+}
+
+void ResetTableOption(OptionRow row) {
+    const OptionSpec& spec = OPTION_TABLE[row];
+    State.Options.*spec.Field = spec.Default;
+}
+
 int SaveOptions() {
     int result = 0;
     UniqueKey key;
@@ -98,7 +110,6 @@ int SaveOptions() {
         QPuts(L"\r\nOptions saved to the registry.\r\n");
         return 0;
     }
-    WriteErrorHeader();
-    Qprintf(GetStdHandle(STD_ERROR_HANDLE), L"Error saving options to the registry\r\n");
+    ReportError(L"Error saving options to the registry\r\n");
     return 2;
 }

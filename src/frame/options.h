@@ -4,14 +4,9 @@
 
 #include <windows.h>
 
-constexpr const wchar_t* OPTIONS_KEY = L"Software\\DIZevizer\\Skylatch";
+#include "frame/option_table.h"
 
-constexpr int TIMER_MS_MIN = 10;
-constexpr int TIMER_MS_MAX = 1000;
-constexpr int DEFAULT_TIMER_MS = 125;
-constexpr int DEFAULT_CONSOLE2_ONLY = 0;
-constexpr int DEFAULT_ALWAYS_CENTER = 1;
-constexpr int DEFAULT_RESTORE_FOCUS = 2;
+constexpr const wchar_t* OPTIONS_KEY = L"Software\\DIZevizer\\Skylatch";
 
 // 0 stored in *value; 1 unset, empty or not a number; 2 out of range;
 // -1 no name or no out place.
@@ -24,14 +19,20 @@ int ReadRegistryOption(LPCWSTR valueName, HKEY root, int minimum, int maximum, i
 // The first source that gives an acceptable value wins. variable may be null.
 int LoadOption(LPCWSTR variable, LPCWSTR valueName, int minimum, int maximum, int fallback);
 
+// Loads one row of the table into State.Options: from its environment
+// variable, the user key, the machine key or its default (withEnvironment
+// false skips the variable, as a reload from the registry does).
+void LoadTableOption(OptionRow row, bool withEnvironment);
+
+// Sets one row of State.Options to its default.
+void ResetTableOption(OptionRow row);
+
 // One registry value of the options key: its name and its REG_DWORD data.
 struct StoredOption {
     LPCWSTR ValueName;
     DWORD Data;
 };
-constexpr int SAVED_OPTIONS = 4;
-
-struct PluginOptions;
+constexpr int SAVED_OPTIONS = OPTION_COUNT;
 
 // The four values as SaveOptions writes them, in the order it writes them.
 void OptionsInSaveOrder(const PluginOptions& options, StoredOption stored[SAVED_OPTIONS]);

@@ -5,7 +5,9 @@
 
 #include "detect/ancestry.h"
 #include "detect/hosts.h"
+#include "frame/error_report.h"
 #include "frame/host_api.h"
+#include "frame/host_text.h"
 #include "frame/options.h"
 #include "frame/plugin_state.h"
 #include "watch/timer.h"
@@ -18,16 +20,6 @@ wchar_t FunctionList[] = L"skylatch,_conemu,_console2,_tcmdtab,_winterm";
 PluginInfo Info;
 
 constexpr int PROBE_CHARS = 1024;
-constexpr int HEADER_CHARS = 8192;
-
-// Copies text into a zero-filled buffer and expands it in place.
-void Expand(wchar_t* buffer, int capacity, const wchar_t* text) {
-    wmemset(buffer, 0, capacity);
-    wcsncpy(buffer, text, capacity - 1);
-    ExpandVariables(buffer, 1);
-}
-
-HANDLE StdErr() { return GetStdHandle(STD_ERROR_HANDLE); }
 
 }  // namespace
 
@@ -44,26 +36,15 @@ extern "C" PluginInfo* __stdcall GetPluginInfo() {
     return &Info;
 }
 
-int WriteErrorHeader() {
-    Qprintf(StdErr(), L"%s plugin: ", PLUGIN_NAME);
-    static wchar_t buffer[HEADER_CHARS];
-    Expand(buffer, HEADER_CHARS, L"%_batch");
-    if (buffer[0] == L'0') return 0;
-    Expand(buffer, HEADER_CHARS, L"%_batchname [%_batchline]  ");
-    // The name is printed as it stands: a '%' in it is no format directive.
-    Qprintf(StdErr(), L"%s", buffer);
-    return 0;
-}
-
 unsigned GetHostVersion() {
     wchar_t buffer[PROBE_CHARS];
-    Expand(buffer, PROBE_CHARS, L"%_4ver");
+    ExpandText(buffer, PROBE_CHARS, L"%_4ver");
     return static_cast<unsigned>(wcstoul(buffer, nullptr, 10));
 }
 
 bool IsQuietStart() {
     wchar_t buffer[PROBE_CHARS];
-    Expand(buffer, PROBE_CHARS, L"%[_transient]%[_pipe]");
+    ExpandText(buffer, PROBE_CHARS, L"%[_transient]%[_pipe]");
     return wcscmp(buffer, L"00") != 0;
 }
 
@@ -88,13 +69,12 @@ bool ProbeWindowsVersion() {
 
 int LoadPlugin(SetTimerFunction setTimer) {
     wchar_t loadProbe[PROBE_CHARS];
-    Expand(loadProbe, PROBE_CHARS, L"%[_transient]%[_pipe]%[noloadmsg]");
+    ExpandText(loadProbe, PROBE_CHARS, L"%[_transient]%[_pipe]%[noloadmsg]");
     const bool announce = wcscmp(loadProbe, L"00") == 0;
 
     if (GetHostVersion() < 9) {
         if (!IsQuietStart()) {
-            WriteErrorHeader();
-            Qprintf(StdErr(), L"This plugin is for Take Command v9 or later!\r\nPlugin not loaded.\r\n");
+            ReportError(L"This plugin is for Take Command v9 or later!\r\nPlugin not loaded.\r\n");
         }
         return -1;
     }
@@ -106,8 +86,8 @@ int LoadPlugin(SetTimerFunction setTimer) {
     RefreshVirtualScreen();
     State.ScreenRefreshCounter = 0;
 
-    PluginOptions& options = State.Options;
-    options.TimerMS = LoadOption(L"Skylatch_Timer", L"TimerMS", TIMER_MS_MIN, TIMER_MS_MAX, DEFAULT_TIMER_MS);
+    const PluginOptions& options = State.Options;
+    LoadTableOption(OPTION_TIMER_MS, true);
     State.ScreenRefreshTicks = 3000 / options.TimerMS;
 
     State.ConsoleWindow = GetConsoleWindow();
@@ -120,8 +100,7 @@ int LoadPlugin(SetTimerFunction setTimer) {
         if (!State.TakeCommandWindow) State.ConEmuWindow = FindConEmuWindow();
     }
 
-    options.Console2Only =
-        LoadOption(L"Skylatch_Console2_Only", L"Console2Only", INT_MIN, INT_MAX, DEFAULT_CONSOLE2_ONLY);
+    LoadTableOption(OPTION_CONSOLE2_ONLY, true);
     if (options.Console2Only != 0 && !State.Console2Window && !State.WinTermWindow) {
         if (announce) {
             Printf(L"%s: Neither Console2 nor Windows Terminal was detected.\r\n", PLUGIN_NAME);
@@ -130,15 +109,12 @@ int LoadPlugin(SetTimerFunction setTimer) {
         return -1;
     }
 
-    options.AlwaysCenter =
-        LoadOption(L"Skylatch_Always_Center", L"AlwaysCenter", INT_MIN, INT_MAX, DEFAULT_ALWAYS_CENTER);
-    options.RestoreFocus =
-        LoadOption(L"Skylatch_Restore_Focus", L"RestoreFocus", INT_MIN, INT_MAX, DEFAULT_RESTORE_FOCUS);
+    LoadTableOption(OPTION_ALWAYS_CENTER, true);
+    LoadTableOption(OPTION_RESTORE_FOCUS, true);
 
     State.TimerId = setTimer(nullptr, 0, static_cast<UINT>(options.TimerMS), WatchTimerProc);
     if (State.TimerId == 0) {
-        WriteErrorHeader();
-        Qprintf(StdErr(), L"Error creating timer!  Plugin not loaded.\r\n");
+        ReportError(L"Error creating timer!  Plugin not loaded.\r\n");
         return -1;
     }
 

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include "frame/identity.h"
+
 // What GetPluginInfo hands the host: eleven fields in this order, each at
 // its natural alignment. In the 32-bit build all are 32-bit (44 bytes); in
 // the 64-bit build the six texts are 8-byte pointers, the three numbers stay
@@ -22,20 +24,6 @@ struct PluginInfo {
     void* Reserved2;
 };
 
-constexpr const wchar_t* PLUGIN_NAME = L"Skylatch";
-constexpr int PLUGIN_MAJOR = 1;
-constexpr int PLUGIN_MINOR = 4;
-constexpr int PLUGIN_BUILD = 2;
-
-// The width this build is for, as the version line and the file name show it.
-#ifdef _WIN64
-constexpr const wchar_t* PLUGIN_ARCH = L"x64";
-constexpr const wchar_t* PLUGIN_DLL_NAME = L"Skylatch-x64.dll";
-#else
-constexpr const wchar_t* PLUGIN_ARCH = L"x86";
-constexpr const wchar_t* PLUGIN_DLL_NAME = L"Skylatch-x86.dll";
-#endif
-
 extern "C" {
 PluginInfo* __stdcall GetPluginInfo();
 int __stdcall InitializePlugin();
@@ -47,10 +35,6 @@ using SetTimerFunction = UINT_PTR(WINAPI*)(HWND, UINT_PTR, UINT, TIMERPROC);
 
 // The load sequence behind InitializePlugin, with the timer service given.
 int LoadPlugin(SetTimerFunction setTimer);
-
-// Writes "Skylatch plugin: " to standard error and, inside a batch file, the
-// batch file's name and line. Every error message follows one call of it.
-int WriteErrorHeader();
 
 // The host's major version from %_4ver (0 when it cannot be read).
 unsigned GetHostVersion();

@@ -5,8 +5,8 @@
 PluginState InitialPluginState() {
     PluginState state = {};
     state.ConsoleVisible = -1;
-    state.Options.AlwaysCenter = 1;
-    state.Options.RestoreFocus = 2;
+    state.Options.AlwaysCenter = OPTION_TABLE[OPTION_ALWAYS_CENTER].Default;
+    state.Options.RestoreFocus = OPTION_TABLE[OPTION_RESTORE_FOCUS].Default;
     return state;
 }
 

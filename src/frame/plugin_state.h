@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include "frame/option_table.h"
+
 // Slots of PopupList: popups recorded at once.
 constexpr int POPUP_SLOTS = 32;
 
@@ -17,14 +19,6 @@ struct ScreenRect {
     int Height;
     int Right;
     int Bottom;
-};
-
-// The four options (stored forms and ranges: frame/options.h).
-struct PluginOptions {
-    int AlwaysCenter;  // 1 always centre, 2 beside the host window, else as needed
-    int RestoreFocus;  // 0 never, 2 Console2 and Windows Terminal only, else always
-    int Console2Only;  // nonzero: refuse to load outside Console2 / Windows Terminal
-    int TimerMS;       // watch timer interval, 10..1000
 };
 
 struct PluginState {
@@ -50,8 +44,8 @@ struct PluginState {
 
 extern PluginState State;
 
-// The start values of the record: AlwaysCenter 1, RestoreFocus 2,
-// ConsoleVisible -1, everything else zero.
+// The start values of the record: AlwaysCenter and RestoreFocus at their
+// defaults, ConsoleVisible -1, everything else zero.
 PluginState InitialPluginState();
 
 // Puts State back to its start values, freeing AncestorList first.

@@ -19,8 +19,8 @@ int RecordPopup(HWND* list, HWND window) {
 }
 
 bool RestorationWanted(int closed, int restoreFocus, HWND console2Window, HWND winTermWindow) {
-    if (closed <= 0 || restoreFocus == 0) return false;
-    if (restoreFocus == 2) return console2Window != nullptr || winTermWindow != nullptr;
+    if (closed <= 0 || restoreFocus == RESTORE_NEVER) return false;
+    if (restoreFocus == RESTORE_CONSOLE2_WINTERM) return console2Window != nullptr || winTermWindow != nullptr;
     return true;
 }
 

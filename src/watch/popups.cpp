@@ -10,8 +10,6 @@
 namespace {
 
 constexpr int CLASS_CHARS = 1024;
-constexpr int PLACE_BESIDE = 2;
-constexpr int ALWAYS_CENTER = 1;
 
 // The window's rectangle; all zeros when it cannot be read.
 RECT WindowRect(HWND window) {
@@ -52,8 +50,8 @@ BOOL CALLBACK InspectThreadWindow(HWND window, LPARAM) {
     if (RecordPopup(State.PopupList, window) >= 0) State.NewPopupSeen = 1;
 
     RaiseAndFocusWindow(window);
-    if (State.Options.AlwaysCenter == PLACE_BESIDE) PlaceBesideHostWindow(GetHostWindow(), window);
-    if (State.Options.AlwaysCenter == ALWAYS_CENTER || IsOffVirtualScreen(window))
+    if (State.Options.AlwaysCenter == CENTER_BESIDE) PlaceBesideHostWindow(GetHostWindow(), window);
+    if (State.Options.AlwaysCenter == CENTER_ALWAYS || IsOffVirtualScreen(window))
         CenterOnHostWindow(window, GetHostWindow());
     return TRUE;
 }

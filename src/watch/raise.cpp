@@ -8,14 +8,17 @@ void BringToFront(HWND window, int showCommand) {
     SetForegroundWindow(window);
 }
 
-// True when window's thread handles a message within FOREGROUND_ANSWER_MS.
+// True when window's thread handles a message within ANSWER_WAIT_MS.
 bool Answers(HWND window) {
     DWORD_PTR result = 0;
-    return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, FOREGROUND_ANSWER_MS, &result) !=
-           0;
+    return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, ANSWER_WAIT_MS, &result) != 0;
 }
 
 }  // namespace
+
+bool ShouldRaiseWindow(DWORD windowThread, DWORD ownThread, bool windowAnswers) {
+    return windowThread == ownThread || windowAnswers;
+}
 
 bool ShouldAttachInput(DWORD foregroundThread, DWORD ownThread, bool haveForeground, bool foregroundAnswers) {
     if (foregroundThread == ownThread) return false;
@@ -27,9 +30,16 @@ int RaiseAndFocusWindow(HWND window) { return RaiseAndFocusWindowWith(window, Sy
 int RaiseAndFocusWindowWith(HWND window, SystemParametersFunction systemParameters) {
     if (!window) return -1;
 
+    // Asked before any setting is touched, so that a skipped raise leaves
+    // the animation, the foreground lock and the input as they were. The
+    // asynchronous forms of the raise would not wait, but they would take
+    // the foreground once the hang ends, from wherever the user is then.
+    const DWORD ownThread = GetCurrentThreadId();
+    const DWORD windowThread = GetWindowThreadProcessId(window, nullptr);
+    if (!ShouldRaiseWindow(windowThread, ownThread, windowThread != ownThread && Answers(window))) return 0;
+
     const HWND foreground = GetForegroundWindow();
     const DWORD foregroundThread = GetWindowThreadProcessId(foreground, nullptr);
-    const DWORD ownThread = GetCurrentThreadId();
 
     // The minimize/restore animation is switched off while the window is
     // shown, so that a restored window appears at once.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "command/arguments.h"
+#include "command/number.h"
 #include "support/capture.h"
 #include "takecmd/hostkit.h"
 

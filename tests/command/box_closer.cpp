@@ -24,7 +24,8 @@ bool OwnedBy(const SeenBox& box, HWND foreground) {
     return !box.owner && (!IsWindow(foreground) || foreground == GetDesktopWindow());
 }
 
-BoxCloser::BoxCloser(DWORD thread, DWORD timeoutMs) : thread_(thread), deadline_(GetTickCount() + timeoutMs) {
+BoxCloser::BoxCloser(DWORD thread, DWORD timeoutMs, bool closeFirstOwner)
+    : thread_(thread), deadline_(GetTickCount() + timeoutMs), closeFirstOwner_(closeFirstOwner) {
     stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     worker_ = CreateThread(nullptr, 0, Run, this, 0, nullptr);
 }
@@ -60,8 +61,12 @@ BOOL CALLBACK BoxCloser::CloseBox(HWND window, LPARAM self) {
     box.caption = WindowText(window);
     box.owner = GetWindow(window, GW_OWNER);
     EnumChildWindows(window, KeepLongestStatic, reinterpret_cast<LPARAM>(&box.text));
+    const bool closeOwner = closer->closeFirstOwner_ && closer->seen_.empty() && box.owner;
     closer->seen_.push_back(box);
     closer->closed_.push_back(window);
-    PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    if (closeOwner)
+        PostMessageW(box.owner, WM_CLOSE, 0, 0);  // DefWindowProc destroys it, and its boxes with it
+    else
+        PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     return TRUE;
 }

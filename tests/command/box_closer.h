@@ -21,9 +21,11 @@ bool OwnedBy(const SeenBox& box, HWND foreground);
 
 // Closes every visible message box ("#32770") of the given thread, from a
 // thread of its own that polls every 10 ms and gives up after timeoutMs.
+// With closeFirstOwner, the first box is not closed itself: its owner is
+// sent WM_CLOSE instead, so that the box goes down with its owner.
 class BoxCloser {
 public:
-    BoxCloser(DWORD thread, DWORD timeoutMs);
+    BoxCloser(DWORD thread, DWORD timeoutMs, bool closeFirstOwner = false);
     ~BoxCloser();
     BoxCloser(const BoxCloser&) = delete;
     BoxCloser& operator=(const BoxCloser&) = delete;
@@ -37,6 +39,7 @@ private:
 
     DWORD thread_;
     DWORD deadline_;
+    bool closeFirstOwner_;
     HANDLE stop_;
     HANDLE worker_;
     std::vector<SeenBox> seen_;

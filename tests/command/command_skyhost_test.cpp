@@ -38,7 +38,7 @@ TEST(CommandInHost, AUserChangesAnOptionAndAsksForHelpAndUsage) {
         "usage skylatch\r\n"
         "quit\r\n");
     ASSERT_TRUE(session.finished);
-    EXPECT_EQ(0u, session.exitCode);
+    EXPECT_EQ(0u, session.end);
     const std::string options =
         "\r\nSkylatch plugin v1.4.2 options:\r\n"
         "\r\n   Center popup windows .................  /C : put beside Window"

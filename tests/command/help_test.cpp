@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -112,11 +113,33 @@ TEST_F(HelpBoxTest, ShownWithoutOwnerWhenTheOwnerIsGone) {
     ASSERT_NE(nullptr, gone);
     DestroyWindow(gone);
     BoxCloser closer(GetCurrentThreadId(), 10000);
-    EXPECT_EQ(1, ShowHelpBox(gone, WINTERM_HELP));
+    ShowHelpBox(gone, WINTERM_HELP);
     const std::vector<SeenBox>& seen = closer.Finish();
     ASSERT_EQ(1u, seen.size());
     EXPECT_EQ(std::wstring(WINTERM_HELP), seen[0].text);
     EXPECT_EQ(nullptr, seen[0].owner);
+}
+
+// The owner destroyed while the box is open takes the box with it, and the
+// box's result then looks like a box that never opened: one Help call still
+// shows one box, and counts as handled.
+TEST_F(HelpBoxTest, OwnerDestroyedWhileTheBoxIsOpenShowsNoSecondBox) {
+    HWND doomed = CreateWindowExW(0, L"STATIC", L"doomed owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 150, 150, 300, 200,
+                                  nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, doomed);
+    SetForegroundWindow(doomed);
+    ASSERT_TRUE(PumpUntil([doomed] { return GetForegroundWindow() == doomed; }, 2000))
+        << "foreground " << GetForegroundWindow() << ", wanted " << doomed;
+
+    BoxCloser closer(GetCurrentThreadId(), 10000, true);
+    std::wstring name = L"_conemu";
+    EXPECT_EQ(1, Help(&name[0]));
+    const std::vector<SeenBox>& seen = closer.Finish();
+
+    EXPECT_FALSE(IsWindow(doomed)) << "the owner was not destroyed";
+    ASSERT_EQ(1u, seen.size()) << "boxes shown by one Help call";
+    EXPECT_EQ(doomed, seen[0].owner);
+    EXPECT_EQ(std::wstring(CONEMU_HELP), seen[0].text);
 }
 
 TEST(Usage, FillsTheBufferWithTheCommandSynopsisOnly) {
@@ -130,8 +153,13 @@ TEST(Usage, FillsTheBufferWithTheCommandSynopsisOnly) {
         EXPECT_EQ(1, Usage(&text[0], buffer.data()));
         EXPECT_EQ(std::wstring(USAGE), buffer.data());
         EXPECT_EQ(std::wstring(UsageText()), USAGE);
-        // Nothing past the host's 1024 characters is touched.
-        EXPECT_EQ(std::wstring(76, L'#'), std::wstring(buffer.data() + 1024, 76));
+        // Nothing after the terminator is touched, up to the host's 1024
+        // characters and beyond.
+        const std::wstring after(buffer.data() + 361, buffer.size() - 361);
+        EXPECT_EQ(std::wstring::npos, after.find_first_not_of(L'#'))
+            << "character " << 361 + after.find_first_not_of(L'#') << " changed to "
+            << static_cast<int>(after[after.find_first_not_of(L'#')]) << "; "
+            << std::count(after.begin(), after.end(), L'#') << " of " << after.size() << " guards left";
     }
     for (const wchar_t* name : {L"_conemu", L"_winterm", L"skylatch ", L"", L"usage"}) {
         SCOPED_TRACE(Narrow(name));

@@ -41,8 +41,8 @@ HANDLE NullDevice(DWORD access) {
 }
 
 // Runs a command line with the null device as its standard handles and
-// waits for it; its exit code, or -1 when it had to be ended.
-int RunToEnd(const std::wstring& commandLine, DWORD flags = 0, DWORD timeoutMs = 60000) {
+// waits for it; how it ended.
+ChildEnd RunToEnd(const std::wstring& commandLine, DWORD flags = 0, DWORD timeoutMs = 60000) {
     HANDLE in = NullDevice(GENERIC_READ), out = NullDevice(GENERIC_WRITE);
     StagedProcess process = StartStagedProcess(commandLine, flags, in, out, out);
     CloseHandle(in);
@@ -51,7 +51,7 @@ int RunToEnd(const std::wstring& commandLine, DWORD flags = 0, DWORD timeoutMs =
 }
 
 struct ProbeRun {
-    int exitCode;
+    ChildEnd exitCode;
     Report report;
 };
 

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include "frame/error_report.h"
 #include "frame/plugin.h"
 #include "frame/plugin_state.h"
 #include "support/capture.h"

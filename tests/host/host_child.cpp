@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "crash/crash_report.h"
+
 int main(int argc, char** argv) {
+    InstallCrashReport();
     if (argc > 2) {
         DWORD written = 0;
         WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), argv[2], static_cast<DWORD>(strlen(argv[2])), &written, nullptr);

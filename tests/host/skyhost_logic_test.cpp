@@ -1,6 +1,7 @@
 // skyhost's pure parts: options, input lines, popup requests, the width of a
 // plug-in image and the PNG writer.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <zlib.h>
 
@@ -11,16 +12,18 @@
 
 #include "skyhost/png.h"
 #include "skyhost/script.h"
+#include "takecmd/system_message.h"
 #include "support/capture.h"
 
 namespace {
 
 TEST(ParseOptions, ReadsEveryOption) {
-    HostOptions options = ParseOptions({L"--version", L"8", L"--transient", L"--pipe", L"--batch",
-                                        L"C:\\jobs\\nightly.btm:12", L"--dismiss-boxes", L"--echo", L"plug.dll"});
+    HostOptions options =
+        ParseOptions({L"--host-version", L"8", L"--transient", L"--pipe", L"--batch", L"C:\\jobs\\nightly.btm:12",
+                      L"--dismiss-boxes", L"--echo", L"--strict", L"plug.dll"});
     ASSERT_TRUE(options.ok) << Narrow(options.error);
-    EXPECT_TRUE(options.setVersion);
-    EXPECT_EQ(options.version, L"8");
+    EXPECT_TRUE(options.setHostVersion);
+    EXPECT_EQ(options.hostVersion, L"8");
     EXPECT_TRUE(options.transient);
     EXPECT_TRUE(options.pipe);
     EXPECT_TRUE(options.batch);
@@ -28,36 +31,109 @@ TEST(ParseOptions, ReadsEveryOption) {
     EXPECT_EQ(options.batchLine, L"12");
     EXPECT_TRUE(options.dismissBoxes);
     EXPECT_TRUE(options.echo);
+    EXPECT_TRUE(options.strict);
+    EXPECT_FALSE(options.showVersion);
     EXPECT_EQ(options.pluginPath, L"plug.dll");
 
-    options = ParseOptions({L"plug.dll", L"--version=", L"--batch=x.btm:-1"});
+    options = ParseOptions({L"plug.dll", L"--host-version=", L"--batch=x.btm:-1"});
     ASSERT_TRUE(options.ok) << Narrow(options.error);
-    EXPECT_TRUE(options.setVersion);
-    EXPECT_EQ(options.version, L"");  // an empty version is a version too
+    EXPECT_TRUE(options.setHostVersion);
+    EXPECT_EQ(options.hostVersion, L"");  // an empty version is a version too
     EXPECT_EQ(options.batchLine, L"-1");
-    EXPECT_FALSE(options.transient || options.pipe || options.dismissBoxes || options.echo);
+    EXPECT_FALSE(options.transient || options.pipe || options.dismissBoxes || options.echo || options.strict);
 
-    EXPECT_TRUE(ParseOptions({L"--help"}).showHelp);
-    EXPECT_TRUE(ParseOptions({L"--help"}).ok);
+    // A Unix-style path is a plug-in, not an option; "--" ends the options.
+    EXPECT_EQ(ParseOptions({L"/tmp/plug.dll"}).pluginPath, L"/tmp/plug.dll");
+    EXPECT_EQ(ParseOptions({L"--", L"-odd.dll"}).pluginPath, L"-odd.dll");
 }
 
-TEST(ParseOptions, RefusesWhatItCannotUse) {
-    const std::vector<std::wstring> refused[] = {
-        {},
-        {L"--echo"},
-        {L"a.dll", L"b.dll"},
-        {L"a.dll", L"--version"},
-        {L"a.dll", L"--batch", L"nightly.btm"},
-        {L"a.dll", L"--batch", L":12"},
-        {L"a.dll", L"--batch", L"x.btm:twelve"},
-        {L"a.dll", L"--echo=yes"},
-        {L"a.dll", L"--bogus"},
-    };
-    for (const auto& arguments : refused) {
-        HostOptions options = ParseOptions(arguments);
-        EXPECT_FALSE(options.ok) << arguments.size();
-        EXPECT_FALSE(options.error.empty());
+TEST(ParseOptions, HelpAndVersionNeedNoPlugin) {
+    for (const wchar_t* help : {L"-h", L"--help", L"/?"}) {
+        HostOptions options = ParseOptions({help});
+        EXPECT_TRUE(options.ok && options.showHelp) << Narrow(help) << ": " << Narrow(options.error);
     }
+    HostOptions options = ParseOptions({L"--version"});
+    EXPECT_TRUE(options.ok && options.showVersion) << Narrow(options.error);
+}
+
+TEST(ParseOptions, RefusalsNameWhatIsWrong) {
+    const struct {
+        std::vector<std::wstring> arguments;
+        const wchar_t* error;
+    } cases[] = {
+        {{}, L"no plug-in given"},
+        {{L"--echo"}, L"no plug-in given"},
+        {{L"a.dll", L"b.dll"}, L"more than one plug-in given: \"a.dll\" and \"b.dll\""},
+        {{L"-x", L"a.dll"}, L"unknown option -x"},
+        {{L"a.dll", L"/x"}, L"unknown option /x"},
+        {{L"a.dll", L"--bogus"}, L"unknown option --bogus"},
+        {{L"a.dll", L"-help"}, L"unknown option -help"},
+        {{L"a.dll", L"--host-version"}, L"--host-version needs a value"},
+        {{L"a.dll", L"--version=8"}, L"--version takes no value"},
+        {{L"a.dll", L"--echo=yes"}, L"--echo takes no value"},
+        {{L"a.dll", L"--batch", L"nightly.btm"}, L"\"nightly.btm\" has no colon"},
+        {{L"a.dll", L"--batch", L":12"}, L"NAME before the colon is empty in \":12\""},
+        {{L"a.dll", L"--batch", L"x.btm:"}, L"LINE number after the last colon is empty in \"x.btm:\""},
+        {{L"a.dll", L"--batch", L"x.btm:twelve"}, L"the LINE \"twelve\" after the last colon is not a whole number"},
+    };
+    for (const auto& c : cases) {
+        HostOptions options = ParseOptions(c.arguments);
+        EXPECT_FALSE(options.ok) << Narrow(c.error);
+        EXPECT_NE(options.error.find(c.error), std::wstring::npos)
+            << "wanted \"" << Narrow(c.error) << "\" in \"" << Narrow(options.error) << "\"";
+    }
+}
+
+TEST(DecodeScriptLine, TextIsUtf8AndOtherBytesAreReported) {
+    const struct {
+        std::string bytes;
+        const wchar_t* text;   // when decoded
+        const wchar_t* error;  // a fragment, when refused
+    } cases[] = {
+        {"echo plain", L"echo plain", nullptr},
+        {"echo caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", L"echo caf\u00E9 \u20AC \U0001F600", nullptr},
+        {"", L"", nullptr},
+        {std::string("echo a\0b", 8), nullptr, L"a NUL character at column 7"},
+        {"echo caf\xE9", nullptr, L"not valid UTF-8: byte 0xE9 at column 9"},
+        {"echo \xC0\xAF", nullptr, L"byte 0xC0 at column 6"},      // an overlong "/"
+        {"echo \xED\xA0\x80", nullptr, L"byte 0xED at column 6"},  // a surrogate
+        {"echo \xE2\x82", nullptr, L"byte 0xE2 at column 6"},      // cut short
+    };
+    for (const auto& c : cases) {
+        std::wstring text, error;
+        const bool decoded = DecodeScriptLine(c.bytes, &text, &error);
+        EXPECT_EQ(decoded, c.text != nullptr) << c.bytes << ": " << Narrow(error);
+        if (c.text) {
+            EXPECT_EQ(text, c.text) << c.bytes;
+        }
+        if (c.error) {
+            EXPECT_NE(error.find(c.error), std::wstring::npos)
+                << "wanted \"" << Narrow(c.error) << "\" in \"" << Narrow(error) << "\"";
+        }
+    }
+}
+
+TEST(LooksLikeUtf16, ByteOrderMarksAndAlternatingNuls) {
+    EXPECT_TRUE(
+        LooksLikeUtf16("\xFF\xFE"
+                       "e\0"));
+    EXPECT_TRUE(LooksLikeUtf16("\xFE\xFF\0e"));
+    EXPECT_TRUE(LooksLikeUtf16(std::string("e\0c\0h\0", 6)));
+    EXPECT_TRUE(LooksLikeUtf16(std::string("\0e\0c", 4)));
+    EXPECT_FALSE(LooksLikeUtf16("echo"));
+    EXPECT_FALSE(
+        LooksLikeUtf16("\xEF\xBB\xBF"
+                       "echo"));  // UTF-8's mark
+    EXPECT_FALSE(LooksLikeUtf16(std::string("ec\0o", 4)));
+}
+
+TEST(FillInserts, SystemTextsKeepNoPlaceholder) {
+    EXPECT_EQ(FillInserts(L"Bad EXE format for %1.", L"C:\\x.txt"), L"Bad EXE format for C:\\x.txt.");
+    EXPECT_EQ(FillInserts(L"%1 is not a valid %2!s! application.", L"x"), L"x is not a valid x application.");
+    EXPECT_EQ(FillInserts(L"100%% done", L"x"), L"100% done");
+    EXPECT_EQ(SystemMessage(ERROR_BAD_EXE_FORMAT).find(L'%'), std::wstring::npos)
+        << Narrow(SystemMessage(ERROR_BAD_EXE_FORMAT));
+    EXPECT_EQ(SystemMessage(0x2000FFFF).find(L"system error 536936447"), 0u) << Narrow(SystemMessage(0x2000FFFF));
 }
 
 TEST(SplitLine, FirstWordAndRest) {

@@ -22,15 +22,15 @@ std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 TEST(Skyhost, LoadsThePluginAndExpandsItsVariables) {
     SkyhostRun run = RunSkyhost(Quoted(PluginPath()), "echo %_winterm|%_CONSOLE2|%[_4ver]\r\nbogus\necho still here\n");
     ASSERT_TRUE(run.finished);
-    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(run.end, 0u);
     EXPECT_EQ(run.out, "Skylatch v1.4.2 loaded.\r\n0|0|30.00\r\nstill here\r\n");
     EXPECT_EQ(run.err, "skyhost: unknown command \"bogus\" (skyhost --help lists the commands)\r\n");
 }
 
 TEST(Skyhost, AnOldHostVersionIsRefused) {
-    SkyhostRun run = RunSkyhost(L"--version 8 " + Quoted(PluginPath()), "echo never run\n");
+    SkyhostRun run = RunSkyhost(L"--host-version 8 " + Quoted(PluginPath()), "echo never run\n");
     ASSERT_TRUE(run.finished);
-    EXPECT_EQ(run.exitCode, 1u);
+    EXPECT_EQ(run.end, 1u);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err,
               "Skylatch plugin: This plugin is for Take Command v9 or later!\r\nPlugin not loaded.\r\n"
@@ -39,7 +39,7 @@ TEST(Skyhost, AnOldHostVersionIsRefused) {
     // A pipe silences the loaded message; the plug-in still loads.
     run = RunSkyhost(L"--pipe " + Quoted(PluginPath()), "echo %_pipe\n");
     ASSERT_TRUE(run.finished);
-    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(run.end, 0u);
     EXPECT_EQ(run.out, "1\r\n");
 }
 
@@ -47,7 +47,7 @@ TEST(Skyhost, RunsThePluginCommandInsideABatchFile) {
     SkyhostRun run = RunSkyhost(L"--echo --batch C:\\jobs\\nightly.btm:12 " + Quoted(PluginPath()),
                                 "skylatch /bogus\necho result %?\n");
     ASSERT_TRUE(run.finished);
-    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(run.end, 0u);
     // The plug-in's error names the batch file and line that the host reports.
     EXPECT_EQ(run.err.rfind("Skylatch plugin: C:\\jobs\\nightly.btm [12]  ", 0), 0u) << run.err;
     EXPECT_NE(run.out.find("> skylatch /bogus\r\n"), std::string::npos) << run.out;
@@ -58,12 +58,12 @@ TEST(Skyhost, RunsThePluginCommandInsideABatchFile) {
 TEST(Skyhost, ReportsUsageAndLoadErrors) {
     SkyhostRun run = RunSkyhost(L"", "");
     ASSERT_TRUE(run.finished);
-    EXPECT_EQ(run.exitCode, 2u);
+    EXPECT_EQ(run.end, 2u);
     EXPECT_NE(run.err.find("no plug-in given"), std::string::npos) << run.err;
 
     run = RunSkyhost(Quoted(ProgramFolder() + L"no_such_plugin.dll"), "");
     ASSERT_TRUE(run.finished);
-    EXPECT_EQ(run.exitCode, 3u);
+    EXPECT_EQ(run.end, 3u);
     EXPECT_NE(run.err.find("cannot load"), std::string::npos) << run.err;
 }
 
@@ -81,7 +81,7 @@ TEST(Skyhost, APluginOfTheOtherWidthIsNamedAsSuch) {
 
     SkyhostRun run = RunSkyhost(Quoted(other), "echo never run\n");
     ASSERT_TRUE(run.finished);
-    EXPECT_EQ(run.exitCode, 3u);
+    EXPECT_EQ(run.end, 3u);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "skyhost: " + std::string(other.begin(), other.end()) +
                            (wide ? " is a 32-bit DLL; use the 32-bit skyhost\r\n"
@@ -103,7 +103,7 @@ TEST(Skyhost, TimerRunsWhileTheHostWaitsForInput) {
         RunSkyhost(Quoted(PluginPath()), {{"popup dialog -2000 -2000 300 200 Staged while waiting\n", 5000, inView},
                                           {"popups\nclose 1\npopups\n", 0, nullptr}});
     ASSERT_TRUE(run.finished);
-    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(run.end, 0u);
     EXPECT_TRUE(placed) << run.out;
     const std::string created = "popup 1 #32770: created at (-2000,-2000)-(-1700,-1800), ";
     size_t first = run.out.find(created);
@@ -115,9 +115,123 @@ TEST(Skyhost, TimerRunsWhileTheHostWaitsForInput) {
 TEST(Skyhost, DismissesTheHelpBox) {
     SkyhostRun run = RunSkyhost(L"--dismiss-boxes " + Quoted(PluginPath()), "help _winterm\necho after\n");
     ASSERT_TRUE(run.finished);
-    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(run.end, 0u);
     EXPECT_NE(run.out.find("[message box \"Skylatch Plugin Help\"]\r\n%_WINTERM\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("[dismissed with OK]\r\nafter\r\n"), std::string::npos) << run.out;
+}
+
+// What skyhost answers to bad input: each case is its arguments and script,
+// a fragment that must be in its output (standard error unless it says
+// otherwise), a fragment that must not, and the exit code. PLUGIN, CRASH
+// and TEXT in the arguments stand for Skylatch-x86.dll, the crashing test
+// plug-in and a text file named .dll.
+struct BadInput {
+    const char* name;
+    const wchar_t* arguments;
+    std::string script;
+    const char* wanted;
+    const char* unwanted;  // may be null
+    DWORD exitCode;
+    bool onStandardOutput;
+    const wchar_t* crashIn;  // CRASH_PLUGIN_IN for the run, or null
+};
+
+std::wstring Substitute(std::wstring text, const std::wstring& word, const std::wstring& value) {
+    for (size_t at; (at = text.find(word)) != std::wstring::npos;) text.replace(at, word.size(), value);
+    return text;
+}
+
+TEST(Skyhost, AnswersBadInputInPlainWords) {
+    const std::wstring textFile = ProgramFolder() + L"skyhost_not_a_plugin.dll";
+    HANDLE file = CreateFileW(textFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, "plain text, not a DLL\r\n", 23, &written, nullptr);
+    CloseHandle(file);
+
+    const BadInput cases[] = {
+        {"-h", L"-h", "", "Usage: skyhost [options] PLUGIN.dll\r\n", "cannot load", 0, true, nullptr},
+        {"/?", L"/?", "", "  -h, --help, /?     show this text\r\n", "cannot load", 0, true, nullptr},
+        {"--help", L"--help PLUGIN", "", "Exit codes: 0", nullptr, 0, true, nullptr},
+        {"--version", L"--version", "", "skyhost 1.4.2\r\n", nullptr, 0, true, nullptr},
+        {"-x", L"-x PLUGIN", "", "skyhost: unknown option -x\r\n", "more than one", 2, false, nullptr},
+        {"/x", L"PLUGIN /x", "", "skyhost: unknown option /x\r\n", nullptr, 2, false, nullptr},
+        {"-help", L"-help", "", "skyhost: unknown option -help\r\n", nullptr, 2, false, nullptr},
+        {"not a DLL", L"TEXT", "", "skyhost_not_a_plugin.dll: it is not a DLL", "%1", 3, false, nullptr},
+        {"--batch :5", L"--batch :5 PLUGIN", "", "the batch file's NAME before the colon is empty in \":5\"",
+         "line number", 2, false, nullptr},
+        {"--batch x", L"--batch x PLUGIN", "", "\"x\" has no colon before a line number", nullptr, 2, false, nullptr},
+        {"usage", L"PLUGIN", "usage\n", "skyhost: usage needs the name of a command or variable of the plug-in\r\n",
+         "\"\"", 0, false, nullptr},
+        {"help", L"PLUGIN", "help\n", "skyhost: help needs the name of a command or variable of the plug-in\r\n",
+         "\"\"", 0, false, nullptr},
+        {"screenshot", L"PLUGIN", "screenshot C:\\no\\such\\folder\\shot.png\n",
+         "skyhost: screenshot: cannot write C:\\no\\such\\folder\\shot.png: ", "(error", 0, false, nullptr},
+        {"NUL", L"PLUGIN", std::string("echo a\0b\necho after\n", 20),
+         "skyhost: line 1 is not run: a NUL character at column 7", nullptr, 0, false, nullptr},
+        {"Latin-1", L"PLUGIN", "echo caf\xE9\n", "skyhost: line 1 is not run: not valid UTF-8: byte 0xE9 at column 9",
+         nullptr, 0, false, nullptr},
+        {"UTF-16", L"PLUGIN",
+         std::string("\xFF\xFE"
+                     "e\0c\0h\0o\0\n\0",
+                     12),
+         "skyhost: the script is UTF-16 text; it must be UTF-8 or ANSI text", "unknown command", 5, false, nullptr},
+        {"--strict", L"--strict PLUGIN", "bogus\necho NOT-RUN\n",
+         "skyhost: --strict: the run ends at the script error on line 1\r\n", nullptr, 5, false, nullptr},
+        {"--strict arguments", L"--strict PLUGIN", "echo one\nsleep soon\necho NOT-RUN\n",
+         "skyhost: sleep needs a number of milliseconds\r\n", nullptr, 5, false, nullptr},
+        {"crash in a command", L"CRASH", "crash now\necho NOT-RUN\n",
+         "skyhost: the plug-in raised exception 0xC0000005 EXCEPTION_ACCESS_VIOLATION in crash; skyhost ends (exit "
+         "code 4)\r\n",
+         nullptr, 4, false, nullptr},
+        {"crash in a variable", L"CRASH", "echo %_crash\n",
+         "EXCEPTION_ACCESS_VIOLATION in the variable function _crash, while the line's variables were expanded",
+         nullptr, 4, false, nullptr},
+        {"crash in the timer", L"CRASH", "timercrash\nsleep 2000\necho NOT-RUN\n",
+         "EXCEPTION_ACCESS_VIOLATION in its timer procedure; skyhost ends (exit code 4)", nullptr, 4, false, nullptr},
+        {"crash in InitializePlugin", L"CRASH", "echo NOT-RUN\n",
+         "EXCEPTION_ACCESS_VIOLATION in InitializePlugin; skyhost ends", nullptr, 4, false, L"InitializePlugin"},
+        {"crash in ShutdownPlugin", L"CRASH", "echo before\n",
+         "EXCEPTION_ACCESS_VIOLATION in ShutdownPlugin; skyhost ends", nullptr, 4, false, L"ShutdownPlugin"},
+        {"crash report", L"CRASH", "crash\n", "in CrashPlugin.dll+0x", nullptr, 4, false, nullptr},
+    };
+    for (const BadInput& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::wstring arguments = Substitute(c.arguments, L"PLUGIN", Quoted(PluginPath()));
+        arguments = Substitute(arguments, L"CRASH", Quoted(ProgramFolder() + L"CrashPlugin.dll"));
+        arguments = Substitute(arguments, L"TEXT", Quoted(textFile));
+        if (c.crashIn) SetEnvironmentVariableW(L"CRASH_PLUGIN_IN", c.crashIn);
+        SkyhostRun run = RunSkyhost(arguments, c.script);
+        SetEnvironmentVariableW(L"CRASH_PLUGIN_IN", nullptr);
+        const std::string& output = c.onStandardOutput ? run.out : run.err;
+        EXPECT_EQ(c.exitCode, run.end) << "stderr:\n" << run.err;
+        EXPECT_NE(output.find(c.wanted), std::string::npos) << "wanted \"" << c.wanted << "\" in:\n" << output;
+        if (c.unwanted) {
+            EXPECT_EQ(output.find(c.unwanted), std::string::npos) << "did not want \"" << c.unwanted << "\" in:\n"
+                                                                  << output;
+        }
+        EXPECT_EQ(run.out.find("NOT-RUN"), std::string::npos) << run.out;
+    }
+    DeleteFileW(textFile.c_str());
+}
+
+// A script error is reported and the script goes on, unless --strict.
+TEST(Skyhost, ScriptErrorsEndTheRunOnlyWhenStrict) {
+    const std::string script = "bogus\nusage\necho after\n";
+    SkyhostRun run = RunSkyhost(Quoted(PluginPath()), script);
+    EXPECT_EQ(0u, run.end) << run.err;
+    EXPECT_NE(run.out.find("after\r\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("usage needs the name"), std::string::npos) << run.err;
+
+    run = RunSkyhost(L"--strict " + Quoted(PluginPath()), script);
+    EXPECT_EQ(5u, run.end) << run.err;
+    EXPECT_EQ(run.out.find("after"), std::string::npos) << run.out;
+    EXPECT_EQ(run.err.find("usage needs the name"), std::string::npos) << run.err;
+
+    // A run without errors ends with 0 under --strict too.
+    run = RunSkyhost(L"--strict " + Quoted(PluginPath()), "echo fine\n");
+    EXPECT_EQ(0u, run.end) << run.err;
+    EXPECT_NE(run.out.find("fine\r\n"), std::string::npos) << run.out;
 }
 
 }  // namespace

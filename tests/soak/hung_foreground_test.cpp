@@ -1,12 +1,14 @@
-// A foreground window of another process that stops pumping messages while
-// a popup of the host appears and while a focus restoration runs: the tick
-// must not wait for the hung application.
+// A window of another process that stops pumping messages: as the
+// foreground window while a popup of the host appears and while a focus
+// restoration runs, and as the host window itself when the focus goes back
+// to it. The tick must not wait for the hung application.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
 #include "frame/plugin_state.h"
+#include "support/child_process.h"
 #include "support/pump.h"
 #include "support/system_settings.h"
 #include "watch/raise.h"
@@ -15,6 +17,9 @@
 namespace {
 
 constexpr DWORD HANG_MS = 3000;
+// Long enough to cover a popup's destruction (Wine waits two seconds for a
+// window manager there) and the ticks after it.
+constexpr DWORD HOST_HANG_MS = 8000;
 
 void Tick() { WatchTimerProc(nullptr, WM_TIMER, 0, 0); }
 
@@ -35,13 +40,17 @@ double TimedTick() {
 
 class HungApplication {
 public:
-    HungApplication() {
-        ready_ = CreateEventW(nullptr, FALSE, FALSE, eventName_);
+    explicit HungApplication(DWORD hangMs = HANG_MS) : hangMs_(hangMs) {
+        const std::wstring suffix = std::to_wstring(GetCurrentProcessId());
+        const std::wstring readyName = L"SkylatchHungAppReady" + suffix;
+        const std::wstring endedName = L"SkylatchHungAppEnded" + suffix;
+        ready_ = CreateEventW(nullptr, FALSE, FALSE, readyName.c_str());
+        ended_ = CreateEventW(nullptr, TRUE, FALSE, endedName.c_str());
         wchar_t path[MAX_PATH] = {};
         GetModuleFileNameW(nullptr, path, MAX_PATH);
         std::wstring program(path);
         program = program.substr(0, program.find_last_of(L'\\') + 1) + L"hung_app.exe";
-        std::wstring command = L"\"" + program + L"\" " + eventName_ + L" " + std::to_wstring(HANG_MS);
+        std::wstring command = L"\"" + program + L"\" " + readyName + L" " + std::to_wstring(hangMs) + L" " + endedName;
         STARTUPINFOW startup = {};
         startup.cb = sizeof startup;
         if (!CreateProcessW(program.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
@@ -58,17 +67,37 @@ public:
     ~HungApplication() {
         if (window_) PostMessageW(window_, WM_CLOSE, 0, 0);
         if (process_.hProcess) {
-            if (WaitForSingleObject(process_.hProcess, HANG_MS + 5000) != WAIT_OBJECT_0)
-                TerminateProcess(process_.hProcess, 1);
+            const ChildEnd end = WaitForChild(process_.hProcess, hangMs_ + 5000);
+            if (end != 0) std::printf("hung_app.exe after WM_CLOSE: %s\n", Describe(end).c_str());
             CloseHandle(process_.hThread);
             CloseHandle(process_.hProcess);
         }
         if (ready_) CloseHandle(ready_);
+        if (ended_) CloseHandle(ended_);
     }
 
     HWND Window() const { return window_; }
+    // How the application stands: "still running", or how it ended.
+    std::string State() const {
+        if (!process_.hProcess) return "not started";
+        const ChildEnd end = EndOf(process_.hProcess);
+        return end.Exited() ? Describe(end) : "still running";
+    }
 
-    // Takes the foreground and stops answering for HANG_MS; false when the
+    DWORD Thread() const { return GetWindowThreadProcessId(window_, nullptr); }
+
+    // Stops answering for the hang's length, leaving the foreground where it
+    // is; false when it did not start hanging.
+    bool HangInBackground() {
+        ResetEvent(ended_);
+        PostMessageW(window_, WM_APP + 1, 0, 0);
+        return WaitForSingleObject(ready_, 5000) == WAIT_OBJECT_0;
+    }
+
+    // Whether the hang started last is still going on.
+    bool StillHung() const { return WaitForSingleObject(ended_, 0) == WAIT_TIMEOUT; }
+
+    // Takes the foreground and stops answering for the hang's length; false when the
     // foreground could not be given to it.
     bool HangInForeground() {
         PostMessageW(window_, WM_APP, 0, 0);
@@ -77,8 +106,9 @@ public:
     }
 
 private:
-    const wchar_t* eventName_ = L"SkylatchHungAppReady";
+    DWORD hangMs_;
     HANDLE ready_ = nullptr;
+    HANDLE ended_ = nullptr;
     PROCESS_INFORMATION process_ = {};
     HWND window_ = nullptr;
 };
@@ -111,7 +141,7 @@ TEST(HungForegroundTest, InputIsSharedOnlyWithAnAnsweringForegroundOfAnotherThre
 
 TEST(HungForegroundTest, TickDoesNotWaitForAHungForegroundApplication) {
     HungApplication application;
-    ASSERT_NE(nullptr, application.Window()) << "hung_app.exe did not start";
+    ASSERT_NE(nullptr, application.Window()) << "hung_app.exe did not show its window; it is " << application.State();
     const DWORD timeout = ForegroundLockTimeout();
 
     ResetPluginState();
@@ -153,6 +183,54 @@ TEST(HungForegroundTest, TickDoesNotWaitForAHungForegroundApplication) {
     // The host thread is left detached from the application's input.
     DWORD applicationThread = GetWindowThreadProcessId(application.Window(), nullptr);
     EXPECT_FALSE(AttachThreadInput(applicationThread, GetCurrentThreadId(), FALSE));
+    ResetPluginState();
+}
+
+// The host window (a Take Command tab, another process's window) stops
+// answering while the focus is due to go back to it: the restoration leaves
+// it alone instead of waiting for it, and changes nothing else.
+TEST(HungHostTest, FocusRestorationDoesNotWaitForAHungHostWindow) {
+    HungApplication application(HOST_HANG_MS);
+    ASSERT_NE(nullptr, application.Window()) << "hung_app.exe did not start";
+    const DWORD timeout = ForegroundLockTimeout();
+
+    ResetPluginState();
+    State.MainThreadId = GetCurrentThreadId();
+    RefreshVirtualScreen();
+    State.ScreenRefreshTicks = 24;
+    State.Options.AlwaysCenter = 0;
+    State.Options.RestoreFocus = 1;
+    State.ConsoleVisible = 0;  // no console window, so no search on a visibility change
+    State.TakeCommandWindow = application.Window();
+    ASSERT_EQ(application.Window(), GetHostWindow());
+
+    // The user works in a window of the host's thread; a popup comes and goes.
+    HWND elsewhere = MakeWindow(L"Static", 50, 50);
+    SetForegroundWindow(elsewhere);
+    ASSERT_TRUE(PumpUntil([elsewhere] { return GetForegroundWindow() == elsewhere; }, 2000));
+    HWND popup = MakeWindow(L"#32770", 200, 200);
+    Tick();
+    ASSERT_EQ(popup, State.PopupList[0]);
+
+    ASSERT_TRUE(application.HangInBackground());
+    DestroyWindow(popup);
+    SetForegroundWindow(elsewhere);
+    ASSERT_TRUE(PumpUntil([elsewhere] { return GetForegroundWindow() == elsewhere; }, 2000));
+    Tick();  // purges the popup and schedules the restoration
+    ASSERT_EQ(1, State.FocusPending);
+    ASSERT_TRUE(application.StillHung()) << "the hang ended before the restoration; lengthen HOST_HANG_MS";
+
+    const double restoreMs = TimedTick();
+    const bool stillHung = application.StillHung();
+    std::printf("focus restoration onto a host window hung for %lu ms: tick %.1f ms\n",
+                static_cast<unsigned long>(HOST_HANG_MS), restoreMs);
+
+    EXPECT_TRUE(stillHung) << "the tick returned only after the host window answered again (" << restoreMs << " ms)";
+    EXPECT_EQ(0, State.FocusPending);
+    EXPECT_EQ(elsewhere, GetForegroundWindow()) << "the foreground moved; host " << application.Window();
+    EXPECT_EQ(timeout, ForegroundLockTimeout());
+    EXPECT_FALSE(AttachThreadInput(application.Thread(), GetCurrentThreadId(), FALSE))
+        << "the application's input is still shared";
     ResetPluginState();
 }
 

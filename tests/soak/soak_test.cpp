@@ -18,6 +18,7 @@
 #include "command/command.h"
 #include "frame/plugin_state.h"
 #include "support/capture.h"
+#include "support/child_process.h"
 #include "support/system_settings.h"
 #include "takecmd/hostkit.h"
 #include "watch/timer.h"
@@ -378,14 +379,14 @@ TEST(SoakTest, TwentyThousandTicksUnderChurn) {
     PROCESS_INFORMATION process = {};
     ASSERT_TRUE(CreateProcessW(path, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process));
     SetEnvironmentVariableW(L"SKYLATCH_SOAK_CHILD", nullptr);
-    const DWORD waited = WaitForSingleObject(process.hProcess, 270000);
-    if (waited != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 99);
-    DWORD code = 99;
-    GetExitCodeProcess(process.hProcess, &code);
+    const ULONGLONG started = GetTickCount64();
+    const ChildEnd end = WaitForChild(process.hProcess, 270000);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    EXPECT_EQ(WAIT_OBJECT_0, waited) << "the soak did not end within 270 s";
-    EXPECT_EQ(0u, code) << "the soak's checks failed (its output is above)";
+    // The child's end is told in words even when the child printed nothing.
+    std::printf("soak child: %s after %llu ms\n", Describe(end).c_str(), GetTickCount64() - started);
+    std::fflush(stdout);
+    EXPECT_EQ(0u, end) << "the soak child (its output is above) did not end within 270 s or its checks failed";
 }
 
 }  // namespace

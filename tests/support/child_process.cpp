@@ -1,5 +1,46 @@
 #include "support/child_process.h"
 
+#include <cstdio>
+
+#include "crash/crash_report.h"
+
+std::string Describe(const ChildEnd& end) {
+    if (end.how == ChildEnd::NOT_STARTED) return "not started";
+    if (end.how == ChildEnd::STILL_RUNNING) return "still running when the wait ended (ended by the test)";
+    char text[96];
+    if (IsExceptionCode(end.code)) {
+        const char* name = ExceptionName(end.code);
+        std::snprintf(text, sizeof text, "exception 0x%08lX %s", static_cast<unsigned long>(end.code),
+                      name ? name : "(no name)");
+    } else {
+        std::snprintf(text, sizeof text, "exit code %lu", static_cast<unsigned long>(end.code));
+    }
+    return text;
+}
+
+void PrintTo(const ChildEnd& end, std::ostream* stream) { *stream << Describe(end); }
+
+ChildEnd EndOf(HANDLE process) {
+    ChildEnd end;
+    if (!process) return end;
+    end.how = ChildEnd::STILL_RUNNING;
+    if (WaitForSingleObject(process, 0) == WAIT_OBJECT_0 && GetExitCodeProcess(process, &end.code))
+        end.how = ChildEnd::EXITED;
+    return end;
+}
+
+ChildEnd WaitForChild(HANDLE process, DWORD timeoutMs) {
+    if (!process) return ChildEnd();
+    if (WaitForSingleObject(process, timeoutMs) != WAIT_OBJECT_0) {
+        TerminateProcess(process, 99);
+        WaitForSingleObject(process, 5000);
+        ChildEnd end;
+        end.how = ChildEnd::STILL_RUNNING;
+        return end;
+    }
+    return EndOf(process);
+}
+
 std::wstring ProgramFolder() {
     wchar_t path[MAX_PATH];
     DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
@@ -32,6 +73,11 @@ std::string ReadAllText(HANDLE file) {
 }
 
 SkyhostRun RunSkyhost(const std::wstring& arguments, const std::vector<SkyhostStep>& steps, DWORD timeoutMs) {
+    return RunProgram(L"skyhost.exe", arguments, steps, timeoutMs);
+}
+
+SkyhostRun RunProgram(const std::wstring& program, const std::wstring& arguments, const std::vector<SkyhostStep>& steps,
+                      DWORD timeoutMs) {
     SkyhostRun run;
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     HANDLE inputRead = nullptr, inputWrite = nullptr;
@@ -45,7 +91,7 @@ SkyhostRun RunSkyhost(const std::wstring& arguments, const std::vector<SkyhostSt
     startup.hStdInput = inputRead;
     startup.hStdOutput = out;
     startup.hStdError = err;
-    std::wstring line = L"\"" + ProgramFolder() + L"skyhost.exe\" " + arguments;
+    std::wstring line = L"\"" + ProgramFolder() + program + L"\" " + arguments;
     PROCESS_INFORMATION process = {};
     BOOL started = out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
                    CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
@@ -61,12 +107,8 @@ SkyhostRun RunSkyhost(const std::wstring& arguments, const std::vector<SkyhostSt
     }
     CloseHandle(inputWrite);
     if (started) {
-        run.finished = WaitForSingleObject(process.hProcess, timeoutMs) == WAIT_OBJECT_0;
-        if (!run.finished) {
-            TerminateProcess(process.hProcess, 99);
-            WaitForSingleObject(process.hProcess, 5000);
-        }
-        GetExitCodeProcess(process.hProcess, &run.exitCode);
+        run.end = WaitForChild(process.hProcess, timeoutMs);
+        run.finished = run.end.Exited();
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
         run.out = ReadAllText(out);

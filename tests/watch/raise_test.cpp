@@ -57,6 +57,89 @@ void ExpectCalls(const std::vector<SettingCall>& expected) {
     }
 }
 
+// A window on a thread of its own that answers messages until Hang(), then
+// stops pumping until the fixture ends or HANG_LIMIT_MS have passed, like an
+// application busy in a long computation.
+class HungThreadWindow {
+public:
+    static constexpr DWORD HANG_LIMIT_MS = 10000;
+
+    HungThreadWindow() {
+        ready_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        release_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        ended_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        thread_ = CreateThread(nullptr, 0, Run, this, 0, &threadId_);
+        if (thread_) WaitForSingleObject(ready_, 5000);
+    }
+    ~HungThreadWindow() {
+        SetEvent(release_);
+        if (thread_) {
+            PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
+            WaitForSingleObject(thread_, HANG_LIMIT_MS + 5000);
+            CloseHandle(thread_);
+        }
+        for (HANDLE event : {ready_, release_, ended_}) CloseHandle(event);
+    }
+    HungThreadWindow(const HungThreadWindow&) = delete;
+    HungThreadWindow& operator=(const HungThreadWindow&) = delete;
+
+    HWND Window() const { return window_; }
+    DWORD Thread() const { return threadId_; }
+
+    // Returns once the thread has stopped pumping.
+    bool Hang() {
+        PostMessageW(window_, HANG, 0, 0);
+        return WaitForSingleObject(ready_, 5000) == WAIT_OBJECT_0;
+    }
+    bool StillHung() const { return WaitForSingleObject(ended_, 0) == WAIT_TIMEOUT; }
+
+private:
+    static constexpr UINT HANG = WM_APP + 7;
+
+    static DWORD WINAPI Run(void* self) {
+        auto* fixture = static_cast<HungThreadWindow*>(self);
+        fixture->window_ = MakeWindow(L"Static", 700, 500, 250, 150);
+        SetEvent(fixture->ready_);
+        MSG message;
+        while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+            if (message.message == HANG) {
+                SetEvent(fixture->ready_);
+                WaitForSingleObject(fixture->release_, HANG_LIMIT_MS);  // nothing is pumped meanwhile
+                SetEvent(fixture->ended_);
+            } else {
+                DispatchMessageW(&message);
+            }
+        }
+        DestroyWindow(fixture->window_);
+        return 0;
+    }
+
+    HANDLE ready_ = nullptr;
+    HANDLE release_ = nullptr;
+    HANDLE ended_ = nullptr;
+    HANDLE thread_ = nullptr;
+    DWORD threadId_ = 0;
+    HWND window_ = nullptr;
+};
+
+TEST(RaiseDecision, AnotherThreadsWindowIsRaisedOnlyWhenItAnswered) {
+    const struct {
+        DWORD windowThread;
+        bool answers;
+        bool raise;
+    } cases[] = {
+        {42, true, true},   // this thread's own window (it is not asked)
+        {42, false, true},  // this thread's own window, whatever the answer
+        {7, true, true},    // another thread's window that answers
+        {7, false, false},  // another thread's hung window
+        {0, false, false},  // no longer a window: nobody answers
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "window thread " << c.windowThread << ", answers " << c.answers);
+        EXPECT_EQ(c.raise, ShouldRaiseWindow(c.windowThread, 42, c.answers));
+    }
+}
+
 class RaiseTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -134,6 +217,56 @@ TEST_F(RaiseTest, UnreadableAnimationIsSwitchedOffAndLeftOff) {
     ExpectCalls(AcrossThreads(777, false));
     EXPECT_EQ(777u, ForegroundLockTimeout());
     EXPECT_EQ(popup, GetForegroundWindow());
+}
+
+TEST_F(RaiseTest, AnsweringWindowOfAnotherThreadIsRaised) {
+    HungThreadWindow other;
+    ASSERT_NE(nullptr, other.Window());
+    HWND current = MakeWindow(L"Static", 50, 50, 300, 200);
+    ASSERT_TRUE(MakeForeground(current));
+    SetForegroundLockTimeout(1357);
+
+    EXPECT_EQ(0, RaiseAndFocusWindowWith(other.Window(), RecordingSystemParameters));
+
+    EXPECT_TRUE(PumpUntil([&other] { return GetForegroundWindow() == other.Window(); }, 2000))
+        << "foreground " << GetForegroundWindow() << ", wanted " << other.Window();
+    ExpectCalls({
+        {SPI_GETANIMATION, sizeof(ANIMATIONINFO), 0, 0},
+        {SPI_SETANIMATION, sizeof(ANIMATIONINFO), 0, 0},
+        {SPI_GETFOREGROUNDLOCKTIMEOUT, 0, 1357, 0},
+        {SPI_SETANIMATION, sizeof(ANIMATIONINFO), SavedAnimation, 0},
+    });
+}
+
+// Raising a window whose thread does not pump would wait for as long as it
+// hangs: the raise returns while the window is still hung, without touching
+// the animation, the foreground lock, the input or the foreground.
+TEST_F(RaiseTest, HungWindowOfAnotherThreadIsLeftAloneAndNothingIsChanged) {
+    for (bool foregroundOfAnotherThread : {false, true}) {
+        SCOPED_TRACE(foregroundOfAnotherThread ? "foreground of another thread" : "foreground of this thread");
+        Calls.clear();
+        HungThreadWindow hung;
+        ASSERT_NE(nullptr, hung.Window());
+        HWND current =
+            foregroundOfAnotherThread ? ForegroundOfAnotherThread() : MakeWindow(L"Static", 50, 50, 300, 200);
+        ASSERT_NE(nullptr, current);
+        if (!foregroundOfAnotherThread) {
+            ASSERT_TRUE(MakeForeground(current));
+        }
+        SetForegroundLockTimeout(2468);
+        ASSERT_TRUE(hung.Hang());
+
+        EXPECT_EQ(0, RaiseAndFocusWindowWith(hung.Window(), RecordingSystemParameters));
+
+        EXPECT_TRUE(hung.StillHung()) << "the raise returned only once the window answered again";
+        EXPECT_EQ(0u, Calls.size()) << "system settings were touched";
+        EXPECT_EQ(2468u, ForegroundLockTimeout());
+        EXPECT_EQ(current, GetForegroundWindow());
+        EXPECT_FALSE(AttachThreadInput(hung.Thread(), GetCurrentThreadId(), FALSE)) << "input left shared";
+        if (foregroundOfAnotherThread) {
+            EXPECT_FALSE(AttachThreadInput(AnotherThreadId(), GetCurrentThreadId(), FALSE)) << "input left shared";
+        }
+    }
 }
 
 TEST_F(RaiseTest, MaximizedStaysMaximizedAndMinimizedIsRestored) {

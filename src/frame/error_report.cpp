@@ -1,0 +1,21 @@
+#include "frame/error_report.h"
+
+#include "frame/host_text.h"
+#include "frame/identity.h"
+
+namespace {
+
+constexpr int HEADER_CHARS = 8192;
+
+}  // namespace
+
+int WriteErrorHeader() {
+    Qprintf(GetStdHandle(STD_ERROR_HANDLE), L"%s plugin: ", PLUGIN_NAME);
+    static wchar_t buffer[HEADER_CHARS];
+    ExpandText(buffer, HEADER_CHARS, L"%_batch");
+    if (buffer[0] == L'0') return 0;
+    ExpandText(buffer, HEADER_CHARS, L"%_batchname [%_batchline]  ");
+    // The name is printed as it stands: a '%' in it is no format directive.
+    Qprintf(GetStdHandle(STD_ERROR_HANDLE), L"%s", buffer);
+    return 0;
+}

@@ -1,0 +1,55 @@
+// A program that dies on purpose, so that the crash report can be seen.
+//   crasher main     writes through a null pointer on the main thread
+//   crasher thread   divides by zero on a second thread
+//   crasher timer    faults in a timer procedure, which the message
+//                    dispatch swallows; the program then says it went on
+//   crasher none     ends normally with exit code 7
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "crash/crash_report.h"
+
+namespace {
+// volatile keeps the compiler from seeing through the faults.
+int* volatile Nowhere = nullptr;
+volatile int Zero = 0;
+
+__attribute__((noinline)) void WriteNowhere() { *Nowhere = 1; }
+
+DWORD WINAPI DivideOnThread(LPVOID) { return 10 / Zero; }
+
+bool TimerFired = false;
+void CALLBACK FaultingTimer(HWND, UINT, UINT_PTR, DWORD) {
+    TimerFired = true;
+    WriteNowhere();
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    InstallCrashReport();
+    const char* mode = argc > 1 ? argv[1] : "";
+    std::printf("crasher: %s\n", mode);
+    if (!std::strcmp(mode, "main")) {
+        WriteNowhere();
+    } else if (!std::strcmp(mode, "thread")) {
+        HANDLE thread = CreateThread(nullptr, 0, DivideOnThread, nullptr, 0, nullptr);
+        WaitForSingleObject(thread, 10000);
+    } else if (!std::strcmp(mode, "timer")) {
+        UINT_PTR timer = SetTimer(nullptr, 0, 10, FaultingTimer);
+        const ULONGLONG deadline = GetTickCount64() + 5000;
+        MSG message;
+        while (!TimerFired && GetTickCount64() < deadline) {
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        }
+        KillTimer(nullptr, timer);
+        std::printf("crasher: went on after the timer (fired: %d)\n", TimerFired ? 1 : 0);
+        return 5;
+    } else if (!std::strcmp(mode, "none")) {
+        return 7;
+    }
+    std::printf("crasher: still alive\n");
+    return 1;
+}
