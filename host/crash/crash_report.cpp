@@ -131,12 +131,14 @@ void FormatException(const EXCEPTION_RECORD& record, DWORD threadId, char* buffe
     char detail[64] = "";
     if (record.ExceptionCode == EXCEPTION_ACCESS_VIOLATION && record.NumberParameters >= 2) {
         const ULONG_PTR kind = record.ExceptionInformation[0];
-        _snprintf(detail, sizeof detail, " (%s 0x%08lX)",
+        // Addresses are written whole: at least eight digits, sixteen when a
+        // 64-bit address needs them.
+        _snprintf(detail, sizeof detail, " (%s 0x%08I64X)",
                   kind == 0   ? "reading"
                   : kind == 1 ? "writing"
                   : kind == 8 ? "executing"
                               : "touching",
-                  static_cast<unsigned long>(record.ExceptionInformation[1]));
+                  static_cast<unsigned long long>(record.ExceptionInformation[1]));
         detail[sizeof detail - 1] = '\0';
     }
     char where[MAX_PATH * 3] = "no module";
@@ -149,14 +151,14 @@ void FormatException(const EXCEPTION_RECORD& record, DWORD threadId, char* buffe
         char narrow[MAX_PATH * 3] = "?";
         if (length && !WideCharToMultiByte(CP_UTF8, 0, file, -1, narrow, sizeof narrow, nullptr, nullptr))
             strcpy(narrow, "?");
-        _snprintf(where, sizeof where, "%s+0x%lX", narrow,
-                  static_cast<unsigned long>(static_cast<const char*>(record.ExceptionAddress) -
-                                             reinterpret_cast<const char*>(module)));
+        _snprintf(where, sizeof where, "%s+0x%I64X", narrow,
+                  static_cast<unsigned long long>(static_cast<const char*>(record.ExceptionAddress) -
+                                                  reinterpret_cast<const char*>(module)));
         where[sizeof where - 1] = '\0';
     }
-    _snprintf(buffer, size, "exception 0x%08lX %s%s at 0x%08lX in %s, thread %lu%s",
+    _snprintf(buffer, size, "exception 0x%08lX %s%s at 0x%08I64X in %s, thread %lu%s",
               static_cast<unsigned long>(record.ExceptionCode), name ? name : "(no name)", detail,
-              static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(record.ExceptionAddress)), where,
+              static_cast<unsigned long long>(reinterpret_cast<ULONG_PTR>(record.ExceptionAddress)), where,
               static_cast<unsigned long>(threadId), threadId == MainThread ? " (main)" : "");
     buffer[size - 1] = '\0';
 }
