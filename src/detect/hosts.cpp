@@ -38,6 +38,7 @@ struct CandidateSearch {
 // EnumWindows callback: a matching window goes into the first empty slot;
 // a full table ignores it. The enumeration always runs to its end.
 BOOL CALLBACK CollectCandidate(HWND window, LPARAM parameter) {
+    // The search record comes through EnumWindows' pointer-wide LPARAM.
     auto* search = reinterpret_cast<CandidateSearch*>(parameter);
     if (!search || !search->Table) return TRUE;
     wchar_t className[CLASS_CHARS];
@@ -59,6 +60,7 @@ struct FirstOfClass {
 // EnumWindows callback: remembers the first window of the class and lets
 // the enumeration run to its end.
 BOOL CALLBACK NoteFirstOfClass(HWND window, LPARAM parameter) {
+    // The search record comes through EnumWindows' pointer-wide LPARAM.
     auto* search = reinterpret_cast<FirstOfClass*>(parameter);
     if (!search || search->Found) return TRUE;
     wchar_t className[CLASS_CHARS];
@@ -118,6 +120,7 @@ HWND ConEmuWindowFromText(LPCWSTR text) {
 }
 
 BOOL CALLBACK CollectWindowsOfClass(HWND window, LPARAM parameter) {
+    // The search record comes through EnumWindows' pointer-wide LPARAM.
     auto* search = reinterpret_cast<WindowClassSearch*>(parameter);
     if (!search || !search->Windows) return TRUE;
     wchar_t className[CLASS_CHARS];
