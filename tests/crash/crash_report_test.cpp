@@ -66,6 +66,9 @@ TEST(ChildEnd, TellsAnExceptionFromAnExitCode) {
     EXPECT_EQ("exception 0xC0000005 EXCEPTION_ACCESS_VIOLATION", Describe(end));
     EXPECT_EQ(0xC0000005u, end);
     EXPECT_EQ(static_cast<int>(0xC0000005u), end);  // as an int exit code
+    end.code = 0xFFFFFFFF;  // a program's own -1
+    EXPECT_EQ("exit code -1", Describe(end));
+    EXPECT_EQ(-1, end);
     end.code = 0xC0001234;
     EXPECT_EQ("exception 0xC0001234 (no name)", Describe(end));
     // A failed check prints the end in words.
