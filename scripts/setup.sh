@@ -5,8 +5,11 @@ set -euo pipefail
 
 need=()
 command -v i686-w64-mingw32-g++-posix >/dev/null 2>&1 || need+=(g++-mingw-w64-i686-posix mingw-w64-i686-dev)
+# The 64-bit plug-in: the x86-64 cross toolchain and Wine's 64-bit side.
+command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 || need+=(g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev)
 command -v wine >/dev/null 2>&1 || need+=(wine)
 dpkg -s wine32:i386 >/dev/null 2>&1 || need+=(wine32:i386)
+dpkg -s wine64 >/dev/null 2>&1 || need+=(wine64)
 command -v Xvfb >/dev/null 2>&1 || need+=(xvfb)
 command -v xauth >/dev/null 2>&1 || need+=(xauth)
 command -v cmake >/dev/null 2>&1 || need+=(cmake)
@@ -16,13 +19,14 @@ command -v ctest >/dev/null 2>&1 || need+=(cmake)
 # monitor and no window-manager extras.
 for lib in libxinerama1 libxrandr2 libxrender1 libxcursor1 libxi6 libxcomposite1 libxfixes3; do
   dpkg -s "$lib:i386" >/dev/null 2>&1 || need+=("$lib:i386")
+  dpkg -s "$lib:amd64" >/dev/null 2>&1 || need+=("$lib:amd64")
 done
 # Xorg with the dummy video driver gives the multi-monitor tests two screens
 # side by side, which Xvfb cannot place.
 dpkg -s xserver-xorg-core >/dev/null 2>&1 || need+=(xserver-xorg-core)
 dpkg -s xserver-xorg-video-dummy >/dev/null 2>&1 || need+=(xserver-xorg-video-dummy)
 # zlib for skyhost's PNG screenshots.
-[ -f /usr/i686-w64-mingw32/lib/libz.a ] || need+=(libz-mingw-w64-dev)
+[ -f /usr/i686-w64-mingw32/lib/libz.a ] && [ -f /usr/x86_64-w64-mingw32/lib/libz.a ] || need+=(libz-mingw-w64-dev)
 # Screenshots of the demo run.
 command -v xwd >/dev/null 2>&1 || need+=(x11-apps)
 command -v convert >/dev/null 2>&1 && convert -version 2>/dev/null | grep -q ImageMagick || need+=(imagemagick)

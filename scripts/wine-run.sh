@@ -16,8 +16,11 @@ if [ "${1:-}" = "--stop" ]; then
   exit 0
 fi
 
-export WINEARCH=$1
-WINE_ENV_DIR=$2
+# SKYLATCH_TEST_WINEARCH and SKYLATCH_TEST_WINE_ENV_DIR, when set, put the
+# programs in another prefix: scripts/test.sh runs the 32-bit build's
+# end-to-end tests in a 64-bit prefix this way.
+export WINEARCH=${SKYLATCH_TEST_WINEARCH:-$1}
+WINE_ENV_DIR=${SKYLATCH_TEST_WINE_ENV_DIR:-$2}
 shift 2
 source "$here/wine-env.sh"
 mkdir -p "$WINE_ENV_DIR"

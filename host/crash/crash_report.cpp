@@ -191,9 +191,9 @@ void FormatException(const EXCEPTION_RECORD& record, DWORD threadId, char* buffe
         char narrow[MAX_PATH * 3] = "?";
         if (length && !WideCharToMultiByte(CP_UTF8, 0, file, -1, narrow, sizeof narrow, nullptr, nullptr))
             strcpy(narrow, "?");
-        _snprintf(where, sizeof where, "%s+0x%lX", narrow,
-                  static_cast<unsigned long>(static_cast<const char*>(record.ExceptionAddress) -
-                                             reinterpret_cast<const char*>(module)));
+        _snprintf(where, sizeof where, "%s+0x%I64X", narrow,
+                  static_cast<unsigned long long>(static_cast<const char*>(record.ExceptionAddress) -
+                                                  reinterpret_cast<const char*>(module)));
         where[sizeof where - 1] = '\0';
     }
     _snprintf(buffer, size, "exception 0x%08lX %s%s at " ADDRESS_FORMAT " in %s, thread %lu%s",

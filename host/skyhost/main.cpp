@@ -171,6 +171,17 @@ void ReadFunctionList(LPCWSTR list) {
     }
 }
 
+// ImageWidth of a file's first bytes; 0 when it cannot be read.
+int FileImageWidth(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return 0;
+    unsigned char head[4096];
+    DWORD read = 0;
+    const BOOL ok = ReadFile(file, head, sizeof head, &read, nullptr);
+    CloseHandle(file);
+    return ok ? ImageWidth(head, read) : 0;
+}
+
 // LoadLibrary, GetPluginInfo, InitializePlugin; then the variables are
 // registered. Returns an exit code when the plug-in is not kept.
 int LoadPlugin(const std::wstring& path) {
@@ -180,7 +191,11 @@ int LoadPlugin(const std::wstring& path) {
     Plugin.module = LoadLibraryW(target.c_str());
     if (!Plugin.module) {
         const DWORD error = GetLastError();
-        if (error == ERROR_BAD_EXE_FORMAT)
+        // A DLL of the other width gets plain words instead of "Bad EXE format".
+        const int width = FileImageWidth(target);
+        if (width != 0 && width != static_cast<int>(sizeof(void*) * 8))
+            Err(OtherWidthMessage(target, width));
+        else if (error == ERROR_BAD_EXE_FORMAT)
             Err(L"cannot load " + target + L": it is not a DLL (not a Windows program file of this width)\r\n");
         else
             Err(L"cannot load " + target + L": " + SystemMessage(error, target) + L"\r\n");

@@ -234,3 +234,29 @@ std::wstring FormatRect(long left, long top, long right, long bottom) {
     return L"(" + std::to_wstring(left) + L"," + std::to_wstring(top) + L")-(" + std::to_wstring(right) + L"," +
            std::to_wstring(bottom) + L")";
 }
+
+namespace {
+
+unsigned ReadLittleEndian(const unsigned char* bytes, size_t count) {
+    unsigned value = 0;
+    for (size_t i = count; i-- > 0;) value = (value << 8) | bytes[i];
+    return value;
+}
+
+}  // namespace
+
+int ImageWidth(const unsigned char* bytes, size_t size) {
+    constexpr size_t PE_OFFSET_AT = 0x3c;
+    constexpr unsigned MACHINE_I386 = 0x14c, MACHINE_AMD64 = 0x8664;
+    if (!bytes || size < PE_OFFSET_AT + 4 || bytes[0] != 'M' || bytes[1] != 'Z') return 0;
+    const size_t pe = ReadLittleEndian(bytes + PE_OFFSET_AT, 4);
+    if (pe > size || size - pe < 6) return 0;
+    if (bytes[pe] != 'P' || bytes[pe + 1] != 'E' || bytes[pe + 2] != 0 || bytes[pe + 3] != 0) return 0;
+    const unsigned machine = ReadLittleEndian(bytes + pe + 4, 2);
+    return machine == MACHINE_I386 ? 32 : machine == MACHINE_AMD64 ? 64 : 0;
+}
+
+std::wstring OtherWidthMessage(const std::wstring& path, int imageWidth) {
+    const std::wstring width = std::to_wstring(imageWidth);
+    return path + L" is a " + width + L"-bit DLL; use the " + width + L"-bit skyhost\r\n";
+}

@@ -60,3 +60,11 @@ bool ParsePopupRequest(const std::wstring& text, PopupRequest* request, std::wst
 
 // "(l,t)-(r,b)"
 std::wstring FormatRect(long left, long top, long right, long bottom);
+
+// The width of a Windows image from its first bytes (the DOS header, then the
+// PE header it points to): 32 for an x86 image, 64 for an x86-64 one, 0 when
+// the bytes are not a PE image of either machine.
+int ImageWidth(const unsigned char* bytes, size_t size);
+
+// What skyhost says when LoadLibrary fails on an image of the other width.
+std::wstring OtherWidthMessage(const std::wstring& path, int imageWidth);

@@ -292,6 +292,33 @@ private:
 
 const wchar_t CONEMU_ON_CONSOLE[] = L" --set ConEmuHWND={window} --companion \"ConEmuC.exe --linger 60000\"";
 
+// A 32-bit TCC on 64-bit Windows in ConEmu: ConEmu's console program on the
+// console is the 64-bit ConEmuC64.exe, whose module list a 32-bit process
+// cannot read (GetModuleFileNameExW fails with error 998); its path comes from
+// the process's image name instead. Staged where it means that: the 32-bit
+// plug-in in a 64-bit prefix, with a 64-bit stand-in ConEmuC64.exe.
+TEST(ConEmuHost, A64BitConEmuC64IsFoundByThe32BitPlugin) {
+#ifdef _WIN64
+    GTEST_SKIP() << "a 64-bit plug-in reads a 64-bit ConEmuC64.exe's module path directly; the case is the "
+                    "32-bit plug-in's";
+#else
+    BOOL wow64 = FALSE;
+    if (!IsWow64Process(GetCurrentProcess(), &wow64) || !wow64)
+        GTEST_SKIP() << "a 32-bit system runs no 64-bit ConEmuC64.exe; this case runs in a 64-bit prefix";
+    CheckLogFile log;
+    ProbeRun run = RunProbeUnderFrame(L"--own-console --window VirtualConsoleClass --set ConEmuHWND={window} " +
+                                          log.Setting() + L" --companion \"x64\\ConEmuC64.exe --linger 60000\"",
+                                      L"--popup");
+    SCOPED_TRACE(Describe(run.report));
+    ExpectLoadedAndDone(run);
+    EXPECT_EQ("1", Get(run.report, "load_checks"));  // the check ran: the path was found
+    Variables values = VariablesOf(run.report);
+    EXPECT_EQ(Get(run.report, "staged"), values.conemu);
+    EXPECT_EQ("0", values.console2);
+    ExpectCentredOver(RectFrom(run.report, "staged_rect"), RectFrom(run.report, "popup"));
+#endif
+}
+
 TEST(LoadSequence, ATakeCommandWindowFoundAtLoadLeavesConEmuUnsearched) {
     CheckLogFile log;
     ProbeRun run = RunProbeUnderFrame(

@@ -7,6 +7,8 @@ here="$(cd "$(dirname "$0")" && pwd)"
 program=$1
 WINE_ENV_DIR=$2
 shift 2
+# Windows XP, as Wine sets it, is a 32-bit system.
+WINE_ARCH=win32
 # shellcheck source=../../scripts/wine-env.sh
 source "$here/../../scripts/wine-env.sh"
 wine_env_start

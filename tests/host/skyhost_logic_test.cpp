@@ -1,9 +1,11 @@
-// skyhost's pure parts: options, input lines, popup requests and the PNG writer.
+// skyhost's pure parts: options, input lines, popup requests, the width of a
+// plug-in image and the PNG writer.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -175,6 +177,59 @@ TEST(ParsePopupRequest, ClassRectangleAndTitle) {
                                 L"dialog 1 2 99999999999 5",
                                 L"dialog 1.5 2 3 4"};
     for (const wchar_t* text : refused) EXPECT_FALSE(ParsePopupRequest(text, &request, &error)) << Narrow(text);
+}
+
+// ---- The width of a plug-in image ----
+
+// A DOS header pointing at a PE signature and machine field at peOffset, cut
+// to size bytes.
+std::vector<unsigned char> Image(uint32_t peOffset, const char* signature, unsigned machine, size_t size) {
+    const bool headerFits = uint64_t{peOffset} + 6 <= 4096;
+    std::vector<unsigned char> bytes(headerFits ? std::max<size_t>(size, peOffset + 6) : size, 0);
+    bytes[0] = 'M';
+    bytes[1] = 'Z';
+    for (int i = 0; i < 4; ++i) bytes[0x3c + i] = static_cast<unsigned char>(peOffset >> (8 * i));
+    if (headerFits) {
+        memcpy(&bytes[peOffset], signature, 4);
+        bytes[peOffset + 4] = static_cast<unsigned char>(machine);
+        bytes[peOffset + 5] = static_cast<unsigned char>(machine >> 8);
+    }
+    bytes.resize(size);
+    return bytes;
+}
+
+TEST(ImageWidth, ReadsTheMachineOfAPeImage) {
+    struct Case {
+        const char* what;
+        std::vector<unsigned char> bytes;
+        int width;
+    };
+    const Case cases[] = {
+        {"x86", Image(0x80, "PE\0\0", 0x14c, 512), 32},
+        {"x86-64", Image(0x80, "PE\0\0", 0x8664, 512), 64},
+        {"x86-64, header ends the bytes", Image(0x80, "PE\0\0", 0x8664, 0x86), 64},
+        {"ARM64", Image(0x80, "PE\0\0", 0xaa64, 512), 0},
+        {"machine cut off", Image(0x80, "PE\0\0", 0x8664, 0x85), 0},
+        {"no PE signature", Image(0x80, "PX\0\0", 0x14c, 512), 0},
+        {"PE offset past the end", Image(0x300, "PE\0\0", 0x14c, 512), 0},
+        {"PE offset near 4 GB", Image(0xfffffffc, "PE\0\0", 0x14c, 512), 0},
+        {"shorter than a DOS header", Image(0x80, "PE\0\0", 0x14c, 0x3f), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.width, ImageWidth(c.bytes.data(), c.bytes.size()));
+    }
+    std::vector<unsigned char> notMz = Image(0x80, "PE\0\0", 0x14c, 512);
+    notMz[0] = 'Z';
+    EXPECT_EQ(0, ImageWidth(notMz.data(), notMz.size()));
+    EXPECT_EQ(0, ImageWidth(nullptr, 0));
+}
+
+TEST(ImageWidth, TheMessageNamesTheWidthToUse) {
+    EXPECT_EQ(L"C:\\p\\Skylatch-x64.dll is a 64-bit DLL; use the 64-bit skyhost\r\n",
+              OtherWidthMessage(L"C:\\p\\Skylatch-x64.dll", 64));
+    EXPECT_EQ(L"C:\\p\\Skylatch-x86.dll is a 32-bit DLL; use the 32-bit skyhost\r\n",
+              OtherWidthMessage(L"C:\\p\\Skylatch-x86.dll", 32));
 }
 
 // ---- PNG ----

@@ -67,6 +67,27 @@ TEST(Skyhost, ReportsUsageAndLoadErrors) {
     EXPECT_NE(run.err.find("cannot load"), std::string::npos) << run.err;
 }
 
+// A skyhost given the plug-in of the other width says which skyhost to use,
+// instead of the system's bare "Bad EXE format". scripts/test.sh names the
+// other width's build in SKYLATCH_OTHER_WIDTH_BIN.
+TEST(Skyhost, APluginOfTheOtherWidthIsNamedAsSuch) {
+    wchar_t folder[MAX_PATH];
+    const DWORD length = GetEnvironmentVariableW(L"SKYLATCH_OTHER_WIDTH_BIN", folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) GTEST_SKIP() << "SKYLATCH_OTHER_WIDTH_BIN names no build of the other width";
+    const bool wide = sizeof(void*) == 8;
+    const std::wstring other = std::wstring(folder, length) + (wide ? L"\\Skylatch-x86.dll" : L"\\Skylatch-x64.dll");
+    if (GetFileAttributesW(other.c_str()) == INVALID_FILE_ATTRIBUTES)
+        GTEST_SKIP() << "no other-width DLL at " << std::string(other.begin(), other.end());
+
+    SkyhostRun run = RunSkyhost(Quoted(other), "echo never run\n");
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.end, 3u);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "skyhost: " + std::string(other.begin(), other.end()) +
+                           (wide ? " is a 32-bit DLL; use the 32-bit skyhost\r\n"
+                                 : " is a 64-bit DLL; use the 64-bit skyhost\r\n"));
+}
+
 // The popup is staged off-screen and the host then only waits for input:
 // the plug-in's timer must still run and bring it into view while no line
 // arrives.

@@ -1,7 +1,6 @@
-// Loads the real plug-in DLL of this width (Skylatch-x86.dll or Skylatch-x64.dll) into a test program the way the host does:
-// GetPluginInfo, then InitializePlugin; its variables are registered with the
-// stand-in host so that ExpandVariables reaches them; ShutdownPlugin and
-// FreeLibrary when it goes out of scope.
+// Loads the real plug-in DLL of this width (Skylatch-x86.dll or Skylatch-x64.dll) into a test program the way the host
+// does: GetPluginInfo, then InitializePlugin; its variables are registered with the stand-in host so that
+// ExpandVariables reaches them; ShutdownPlugin and FreeLibrary when it goes out of scope.
 #pragma once
 
 #include <windows.h>
