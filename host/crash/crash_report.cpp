@@ -60,6 +60,28 @@ CrashHook Hook = nullptr;
 DWORD MainThread = 0;
 bool Installed = false;
 
+// The thread that is writing a report: an exception raised by the report
+// itself is not reported again (that would recurse until the stack ends).
+volatile LONG ReportingThread = 0;
+
+struct ReportGuard {
+    bool entered;
+    ReportGuard() {
+        const LONG self = static_cast<LONG>(GetCurrentThreadId());
+        entered = InterlockedCompareExchange(&ReportingThread, self, 0) != self;
+        if (entered) InterlockedExchange(&ReportingThread, self);
+    }
+    ~ReportGuard() {
+        if (entered) InterlockedExchange(&ReportingThread, 0);
+    }
+};
+
+// The module's file name without the loader lock, which the crashed thread
+// or another one may hold: K32GetMappedFileNameW (Windows 7 and later),
+// looked up when the report is installed.
+using MappedNameFunction = DWORD(WINAPI*)(HANDLE, LPVOID, LPWSTR, DWORD);
+MappedNameFunction MappedName = nullptr;
+
 HMODULE ModuleOf(const void* address) {
     MEMORY_BASIC_INFORMATION info = {};
     if (!VirtualQuery(address, &info, sizeof info) || info.Type != MEM_IMAGE) return nullptr;
@@ -102,6 +124,8 @@ LONG WINAPI OnVectored(EXCEPTION_POINTERS* pointers) {
     const EXCEPTION_RECORD& record = *pointers->ExceptionRecord;
     if (!IsFaultCode(record.ExceptionCode) || !IsWatched(ModuleOf(record.ExceptionAddress)))
         return EXCEPTION_CONTINUE_SEARCH;
+    ReportGuard guard;
+    if (!guard.entered) return EXCEPTION_CONTINUE_SEARCH;
     FlushBeforeReport();
     Report(record, "crash: ", "; reported where it was raised, before any handler");
     if (Hook) Hook(record, false);
@@ -110,6 +134,8 @@ LONG WINAPI OnVectored(EXCEPTION_POINTERS* pointers) {
 
 LONG WINAPI OnUnhandled(EXCEPTION_POINTERS* pointers) {
     const EXCEPTION_RECORD& record = *pointers->ExceptionRecord;
+    ReportGuard guard;
+    if (!guard.entered) return EXCEPTION_EXECUTE_HANDLER;
     FlushBeforeReport();
     Report(record, "crash: unhandled ", "; the program ends");
     if (Hook) Hook(record, true);
@@ -126,7 +152,11 @@ const char* ExceptionName(DWORD code) {
     return nullptr;
 }
 
-bool IsExceptionCode(DWORD code) { return (code & 0xC0000000u) == 0xC0000000u || ExceptionName(code) != nullptr; }
+bool IsExceptionCode(DWORD code) {
+    // A system status of error severity (0xC...), or one the table names;
+    // 0xFFFFFFFF and the like are a program's own negative exit codes.
+    return (code & 0xF0000000u) == 0xC0000000u || ExceptionName(code) != nullptr;
+}
 
 bool IsFaultCode(DWORD code) {
     for (const NamedCode& named : CODES)
@@ -151,7 +181,10 @@ void FormatException(const EXCEPTION_RECORD& record, DWORD threadId, char* buffe
     char where[MAX_PATH * 3] = "no module";
     if (HMODULE module = ModuleOf(record.ExceptionAddress)) {
         wchar_t path[MAX_PATH] = L"";
-        DWORD length = GetModuleFileNameW(module, path, MAX_PATH);
+        DWORD length = MappedName ? MappedName(GetCurrentProcess(), module, path, MAX_PATH)
+                                  : GetModuleFileNameW(module, path, MAX_PATH);
+        if (length >= MAX_PATH) length = MAX_PATH - 1;
+        path[length] = L'\0';
         const wchar_t* file = path;
         for (DWORD i = 0; i < length; ++i)
             if (path[i] == L'\\' || path[i] == L'/') file = path + i + 1;
@@ -181,6 +214,9 @@ void InstallCrashReport() {
     if (Installed) return;
     Installed = true;
     MainThread = GetCurrentThreadId();
+    if (HMODULE kernel = GetModuleHandleW(L"kernel32.dll"))
+        MappedName = reinterpret_cast<MappedNameFunction>(
+            reinterpret_cast<void*>(GetProcAddress(kernel, "K32GetMappedFileNameW")));
     WatchModuleForFaults(GetModuleHandleW(nullptr));
     SetUnhandledExceptionFilter(OnUnhandled);
     AddVectoredExceptionHandler(1, OnVectored);
