@@ -27,6 +27,7 @@
 #include "watch/popups.h"
 #include "watch/raise.h"
 #include "watch/timer.h"
+#include "crash/crash_report.h"
 
 namespace {
 
@@ -642,6 +643,7 @@ void BenchFootprint() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    InstallCrashReport();
     if (argc > 1) copyFile = std::fopen(argv[1], "w");
     // A console of our own, as a command processor has: wine started from a
     // shell gives none. Standard output stays where it was.

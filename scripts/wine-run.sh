@@ -29,4 +29,24 @@ exec 9>"$WINE_ENV_DIR/lock"
 flock 9
 wine_env_up
 exec 9>&-
-exec wine "$@"
+
+# A Windows exception is reported by the program itself (host/crash). The
+# Wine process can also die by a signal that Wine does not turn into an
+# exception; the program can say nothing then, so this says it. The
+# program keeps this script's standard input, and a signal that ends this
+# script (CTest's timeout) ends the program too.
+set +e
+wine "$@" <&0 &
+child=$!
+trap 'kill -TERM "$child" 2>/dev/null' TERM INT HUP
+while :; do
+  wait "$child"
+  status=$?
+  kill -0 "$child" 2>/dev/null || break
+done
+if [ "$status" -gt 128 ] && [ "$status" -lt 160 ]; then
+  signal=$((status - 128))
+  echo "wine-run: the Wine process of $(basename "${1:-?}") ended by signal $signal (SIG$(kill -l "$signal"))," \
+    "not by a Windows exception: Wine itself failed" >&2
+fi
+exit "$status"

@@ -45,11 +45,42 @@ const NamedCode CODES[] = {
     {0x20474343, "a C++ exception (GCC runtime)", false},
 };
 
+// Addresses are printed at the width of a pointer.
+#ifdef _WIN64
+#define ADDRESS_FORMAT "0x%016llX"
+using AddressNumber = unsigned long long;
+#else
+#define ADDRESS_FORMAT "0x%08lX"
+using AddressNumber = unsigned long;
+#endif
+
 const int MAX_WATCHED = 8;
 HMODULE Watched[MAX_WATCHED];
 CrashHook Hook = nullptr;
 DWORD MainThread = 0;
 bool Installed = false;
+
+// The thread that is writing a report: an exception raised by the report
+// itself is not reported again (that would recurse until the stack ends).
+volatile LONG ReportingThread = 0;
+
+struct ReportGuard {
+    bool entered;
+    ReportGuard() {
+        const LONG self = static_cast<LONG>(GetCurrentThreadId());
+        entered = InterlockedCompareExchange(&ReportingThread, self, 0) != self;
+        if (entered) InterlockedExchange(&ReportingThread, self);
+    }
+    ~ReportGuard() {
+        if (entered) InterlockedExchange(&ReportingThread, 0);
+    }
+};
+
+// The module's file name without the loader lock, which the crashed thread
+// or another one may hold: K32GetMappedFileNameW (Windows 7 and later),
+// looked up when the report is installed.
+using MappedNameFunction = DWORD(WINAPI*)(HANDLE, LPVOID, LPWSTR, DWORD);
+MappedNameFunction MappedName = nullptr;
 
 HMODULE ModuleOf(const void* address) {
     MEMORY_BASIC_INFORMATION info = {};
@@ -93,6 +124,8 @@ LONG WINAPI OnVectored(EXCEPTION_POINTERS* pointers) {
     const EXCEPTION_RECORD& record = *pointers->ExceptionRecord;
     if (!IsFaultCode(record.ExceptionCode) || !IsWatched(ModuleOf(record.ExceptionAddress)))
         return EXCEPTION_CONTINUE_SEARCH;
+    ReportGuard guard;
+    if (!guard.entered) return EXCEPTION_CONTINUE_SEARCH;
     FlushBeforeReport();
     Report(record, "crash: ", "; reported where it was raised, before any handler");
     if (Hook) Hook(record, false);
@@ -101,6 +134,8 @@ LONG WINAPI OnVectored(EXCEPTION_POINTERS* pointers) {
 
 LONG WINAPI OnUnhandled(EXCEPTION_POINTERS* pointers) {
     const EXCEPTION_RECORD& record = *pointers->ExceptionRecord;
+    ReportGuard guard;
+    if (!guard.entered) return EXCEPTION_EXECUTE_HANDLER;
     FlushBeforeReport();
     Report(record, "crash: unhandled ", "; the program ends");
     if (Hook) Hook(record, true);
@@ -117,7 +152,11 @@ const char* ExceptionName(DWORD code) {
     return nullptr;
 }
 
-bool IsExceptionCode(DWORD code) { return (code & 0xC0000000u) == 0xC0000000u || ExceptionName(code) != nullptr; }
+bool IsExceptionCode(DWORD code) {
+    // A system status of error severity (0xC...), or one the table names;
+    // 0xFFFFFFFF and the like are a program's own negative exit codes.
+    return (code & 0xF0000000u) == 0xC0000000u || ExceptionName(code) != nullptr;
+}
 
 bool IsFaultCode(DWORD code) {
     for (const NamedCode& named : CODES)
@@ -131,20 +170,21 @@ void FormatException(const EXCEPTION_RECORD& record, DWORD threadId, char* buffe
     char detail[64] = "";
     if (record.ExceptionCode == EXCEPTION_ACCESS_VIOLATION && record.NumberParameters >= 2) {
         const ULONG_PTR kind = record.ExceptionInformation[0];
-        // Addresses are written whole: at least eight digits, sixteen when a
-        // 64-bit address needs them.
-        _snprintf(detail, sizeof detail, " (%s 0x%08I64X)",
+        _snprintf(detail, sizeof detail, " (%s " ADDRESS_FORMAT ")",
                   kind == 0   ? "reading"
                   : kind == 1 ? "writing"
                   : kind == 8 ? "executing"
                               : "touching",
-                  static_cast<unsigned long long>(record.ExceptionInformation[1]));
+                  static_cast<AddressNumber>(record.ExceptionInformation[1]));
         detail[sizeof detail - 1] = '\0';
     }
     char where[MAX_PATH * 3] = "no module";
     if (HMODULE module = ModuleOf(record.ExceptionAddress)) {
         wchar_t path[MAX_PATH] = L"";
-        DWORD length = GetModuleFileNameW(module, path, MAX_PATH);
+        DWORD length = MappedName ? MappedName(GetCurrentProcess(), module, path, MAX_PATH)
+                                  : GetModuleFileNameW(module, path, MAX_PATH);
+        if (length >= MAX_PATH) length = MAX_PATH - 1;
+        path[length] = L'\0';
         const wchar_t* file = path;
         for (DWORD i = 0; i < length; ++i)
             if (path[i] == L'\\' || path[i] == L'/') file = path + i + 1;
@@ -156,9 +196,9 @@ void FormatException(const EXCEPTION_RECORD& record, DWORD threadId, char* buffe
                                                   reinterpret_cast<const char*>(module)));
         where[sizeof where - 1] = '\0';
     }
-    _snprintf(buffer, size, "exception 0x%08lX %s%s at 0x%08I64X in %s, thread %lu%s",
+    _snprintf(buffer, size, "exception 0x%08lX %s%s at " ADDRESS_FORMAT " in %s, thread %lu%s",
               static_cast<unsigned long>(record.ExceptionCode), name ? name : "(no name)", detail,
-              static_cast<unsigned long long>(reinterpret_cast<ULONG_PTR>(record.ExceptionAddress)), where,
+              static_cast<AddressNumber>(reinterpret_cast<ULONG_PTR>(record.ExceptionAddress)), where,
               static_cast<unsigned long>(threadId), threadId == MainThread ? " (main)" : "");
     buffer[size - 1] = '\0';
 }
@@ -174,6 +214,9 @@ void InstallCrashReport() {
     if (Installed) return;
     Installed = true;
     MainThread = GetCurrentThreadId();
+    if (HMODULE kernel = GetModuleHandleW(L"kernel32.dll"))
+        MappedName = reinterpret_cast<MappedNameFunction>(
+            reinterpret_cast<void*>(GetProcAddress(kernel, "K32GetMappedFileNameW")));
     WatchModuleForFaults(GetModuleHandleW(nullptr));
     SetUnhandledExceptionFilter(OnUnhandled);
     AddVectoredExceptionHandler(1, OnVectored);

@@ -8,7 +8,10 @@
 namespace {
 HMODULE Plugin = nullptr;
 int FaultExitCode = 4;
+// The call in progress and the thread that makes it: an exception on
+// another thread (skyhost's input reader) is not blamed on that call.
 const wchar_t* volatile CurrentCall = nullptr;
+volatile DWORD CallThread = 0;
 
 HMODULE ModuleOf(const void* address) {
     MEMORY_BASIC_INFORMATION info = {};
@@ -19,13 +22,13 @@ HMODULE ModuleOf(const void* address) {
 void OnCrash(const EXCEPTION_RECORD& record, bool unhandled) {
     if (!Plugin) return;
     const bool inPlugin = IsPluginAddress(record.ExceptionAddress);
+    const wchar_t* call = CallThread == GetCurrentThreadId() ? CurrentCall : nullptr;
     // A first-chance exception elsewhere is left to its handlers; an
     // unhandled one outside any plug-in call is skyhost's own and ends the
     // process with its code.
-    if (!inPlugin && (!unhandled || !CurrentCall)) return;
+    if (!inPlugin && (!unhandled || !call)) return;
 
     char what[320];
-    const wchar_t* call = CurrentCall;
     if (call) {
         char narrow[240] = "?";
         WideCharToMultiByte(CP_UTF8, 0, call, -1, narrow, sizeof narrow, nullptr, nullptr);
@@ -62,6 +65,9 @@ bool IsPluginAddress(const void* address) { return Plugin && ModuleOf(address) =
 
 bool IsOwnAddress(const void* address) { return ModuleOf(address) == GetModuleHandleW(nullptr); }
 
-PluginCall::PluginCall(const wchar_t* what) : previous_(CurrentCall) { CurrentCall = what; }
+PluginCall::PluginCall(const wchar_t* what) : previous_(CurrentCall) {
+    CallThread = GetCurrentThreadId();
+    CurrentCall = what;
+}
 
 PluginCall::~PluginCall() { CurrentCall = previous_; }

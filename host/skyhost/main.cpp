@@ -9,6 +9,7 @@
 
 #include "crash/crash_report.h"
 #include "frame/host_api.h"
+#include "frame/unique.h"
 #include "skyhost/edge.h"
 #include "skyhost/guard.h"
 #include "skyhost/script.h"
@@ -182,6 +183,16 @@ int FileImageWidth(const std::wstring& path) {
     return ok ? ImageWidth(head, read) : 0;
 }
 
+// Whether the file begins as every Windows program file does ("MZ").
+bool StartsWithProgramHeader(const std::wstring& path) {
+    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
+    char header[2] = {};
+    DWORD read = 0;
+    return ReadFile(file.Get(), header, 2, &read, nullptr) && read == 2 && header[0] == 'M' && header[1] == 'Z';
+}
+
 // LoadLibrary, GetPluginInfo, InitializePlugin; then the variables are
 // registered. Returns an exit code when the plug-in is not kept.
 int LoadPlugin(const std::wstring& path) {
@@ -196,7 +207,10 @@ int LoadPlugin(const std::wstring& path) {
         if (width != 0 && width != static_cast<int>(sizeof(void*) * 8))
             Err(OtherWidthMessage(target, width));
         else if (error == ERROR_BAD_EXE_FORMAT)
-            Err(L"cannot load " + target + L": it is not a DLL (not a Windows program file of this width)\r\n");
+            Err(L"cannot load " + target +
+                (StartsWithProgramHeader(target) ? L": it is a Windows program file that cannot be loaded as a DLL "
+                                                   L"here (damaged, or for another machine)\r\n"
+                                                 : L": it is not a DLL (the file is not a Windows program file)\r\n"));
         else
             Err(L"cannot load " + target + L": " + SystemMessage(error, target) + L"\r\n");
         return EXIT_NOT_LOADED;

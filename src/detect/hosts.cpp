@@ -16,7 +16,6 @@ constexpr DWORD ENVIRONMENT_CHARS = 16384;
 constexpr DWORD NAMED_CLASS_CHARS = 16384;
 constexpr int CONSOLE_MARK_WRITES = 256;
 constexpr wchar_t CONSOLE_MARK[] = L"A\bB\bC\bD\b \b";
-constexpr wchar_t CONEMU_CHECK_TAIL[] = L"\" /GUIMACRO IsConEmu > nul:";
 
 // The class of window into className (cleared first); false when it cannot be read.
 bool ReadClass(HWND window, LPWSTR className, int capacity) {
@@ -84,12 +83,6 @@ void WriteConsoleMarks() {
     }
 }
 
-bool ListContains(const DWORD* list, int count, DWORD id) {
-    for (int i = 0; i < count; ++i)
-        if (list[i] == id) return true;
-    return false;
-}
-
 // Builds the ancestor list when it is empty; false when it stays empty.
 bool HaveAncestorList() {
     if (!State.AncestorList || State.AncestorCount == 0) BuildAncestorList(GetCurrentProcessId());
@@ -110,74 +103,10 @@ int CollectCandidates(bool (*matches)(LPCWSTR className), CandidateTable* table)
     return filled;
 }
 
-int FindAncestorSlot(DWORD self, ParentFunction parentOf, const DWORD* slotIds, int slots, DWORD* child) {
-    if (!parentOf || !slotIds) return -1;
-    // Ids seen on the walk: a parent id met again means the ids loop (ids
-    // are reused), and the walk would go round for ever.
-    DWORD walked[MAX_ANCESTOR_WALK];
-    int steps = 0;
-    DWORD below = self;
-    int parent = parentOf(static_cast<int>(self));
-    walked[steps++] = self;
-    for (;;) {
-        if (parent == -1 || parent == 0 || static_cast<DWORD>(parent) == below) return -1;
-        for (int slot = 0; slot < slots; ++slot) {
-            if (slotIds[slot] == static_cast<DWORD>(parent)) {
-                if (child) *child = below;
-                return slot;
-            }
-        }
-        if (ListContains(walked, steps, static_cast<DWORD>(parent)) || steps == MAX_ANCESTOR_WALK) return -1;
-        walked[steps++] = static_cast<DWORD>(parent);
-        below = static_cast<DWORD>(parent);
-        parent = parentOf(parent);
-    }
-}
-
-bool Console2Hosts(DWORD self, DWORD child, DWORD consoleOwner) { return child == self || consoleOwner == child; }
-
-int FindAttachedSlot(const DWORD* attached, int count, const DWORD* slotIds, int slots) {
-    if (!attached || !slotIds) return -1;
-    for (int i = 0; i < count; ++i) {
-        if (attached[i] == 0) continue;
-        for (int slot = 0; slot < slots; ++slot)
-            if (slotIds[slot] == attached[i]) return slot;
-    }
-    return -1;
-}
-
-HWND FirstWindowOwnedBy(const WindowClassSearch& search, const DWORD* ancestors, int count) {
-    if (!search.Windows || !search.ProcessIds || !ancestors) return nullptr;
-    for (UINT i = 0; i < search.Count && i < search.Capacity; ++i) {
-        if (search.ProcessIds[i] != 0 && ListContains(ancestors, count, search.ProcessIds[i])) return search.Windows[i];
-    }
-    return nullptr;
-}
-
 HWND FindFirstWindowOfClass(LPCWSTR className) {
     FirstOfClass search = {className, nullptr};
     EnumWindows(NoteFirstOfClass, reinterpret_cast<LPARAM>(&search));
     return search.Found;
-}
-
-bool FormatConEmuCheck(LPCWSTR conEmuCPath, LPWSTR command, size_t capacity) {
-    if (!command || capacity == 0) return false;
-    command[0] = L'\0';
-    if (!conEmuCPath) return false;
-    const size_t pathLength = wcslen(conEmuCPath);
-    const size_t tailLength = wcslen(CONEMU_CHECK_TAIL);
-    if (1 + pathLength + tailLength + 1 > capacity) return false;
-    command[0] = L'"';
-    wmemcpy(command + 1, conEmuCPath, pathLength);
-    wmemcpy(command + 1 + pathLength, CONEMU_CHECK_TAIL, tailLength + 1);
-    return true;
-}
-
-HWND WindowFromHandleValue(DWORD value) {
-    // A window handle handed between 32- and 64-bit processes is its low 32
-    // bits, sign-extended to the pointer's width, as Windows does it; in the
-    // 32-bit build the conversion changes nothing.
-    return reinterpret_cast<HWND>(static_cast<INT_PTR>(static_cast<LONG>(value)));
 }
 
 HWND ConEmuWindowFromText(LPCWSTR text) {

@@ -3,14 +3,7 @@
 
 #include <windows.h>
 
-// The record CollectWindowsOfClass fills during EnumWindows.
-struct WindowClassSearch {
-    LPCWSTR ClassName;
-    UINT Capacity;
-    UINT Count;
-    HWND* Windows;
-    DWORD* ProcessIds;  // may be null
-};
+#include "detect/matches.h"
 
 HWND FindConsole2Window();
 HWND FindWinTermWindow();
@@ -21,60 +14,16 @@ BOOL CALLBACK CollectWindowsOfClass(HWND window, LPARAM search);
 
 // ---- Parts of the searches, for the searches themselves and their tests ----
 
-// Windows of a host's class found on the desktop, in enumeration order, and
-// the process that owns each one (0 for an empty slot).
-constexpr int CANDIDATE_SLOTS = 32;
-struct CandidateTable {
-    HWND Windows[CANDIDATE_SLOTS];
-    DWORD ProcessIds[CANDIDATE_SLOTS];
-};
-
 // Fills table (emptied first) with the first CANDIDATE_SLOTS top-level
 // windows whose class satisfies matches, then records their owners. Returns
 // the number of filled slots.
 int CollectCandidates(bool (*matches)(LPCWSTR className), CandidateTable* table);
-
-// The host's GetParentPID shape: the parent's id; the id itself, 0 or -1 when
-// there is none.
-using ParentFunction = int(__stdcall*)(int processId);
-
-// Longest walk up the process tree that FindAncestorSlot makes.
-constexpr int MAX_ANCESTOR_WALK = 256;
-
-// Walks up from self with parentOf and returns the first slot of slotIds
-// (slots long) that holds an ancestor's id, nearest ancestor first and the
-// lowest slot among its windows; *child is then the process just below that
-// ancestor on the walk. -1 when the walk ends (a parent of -1, 0 or the id
-// itself), when ids loop back onto the walk, or after MAX_ANCESTOR_WALK steps.
-int FindAncestorSlot(DWORD self, ParentFunction parentOf, const DWORD* slotIds, int slots, DWORD* child);
-
-// Console2's decision: the ancestor's window counts when it is this process's
-// own parent (child is self), or when the process below it owns this
-// console's window.
-bool Console2Hosts(DWORD self, DWORD child, DWORD consoleOwner);
-
-// The slot whose owner is the earliest of the attached processes (0 ids
-// passed over); among one process's windows the lowest slot. -1 when none.
-int FindAttachedSlot(const DWORD* attached, int count, const DWORD* slotIds, int slots);
-
-// The first window of search, in its order, whose owner (nonzero) is one of
-// ancestors; null when none is.
-HWND FirstWindowOwnedBy(const WindowClassSearch& search, const DWORD* ancestors, int count);
 
 // FindWinTermWindow for a given console window.
 HWND FindWinTermWindowFor(HWND consoleWindow);
 
 // The first top-level window, in enumeration order, of exactly className; null when none.
 HWND FindFirstWindowOfClass(LPCWSTR className);
-
-// The check command run for ConEmu: "\"<path>\" /GUIMACRO IsConEmu > nul:".
-// false (and an empty text) when it does not fit capacity characters.
-bool FormatConEmuCheck(LPCWSTR conEmuCPath, LPWSTR command, size_t capacity);
-
-// The window handle that a 32-bit handle value names in this process: the
-// value sign-extended to the pointer's width, as Windows hands window handles
-// between 32- and 64-bit processes.
-HWND WindowFromHandleValue(DWORD value);
 
 // The window named by a "ConEmuHWND" value when that is a whole number and
 // the window's class is "VirtualConsoleClass"; null otherwise.

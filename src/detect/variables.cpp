@@ -1,6 +1,7 @@
 #include "detect/variables.h"
 
 #include "detect/hosts.h"
+#include "detect/matches.h"
 #include "frame/plugin_state.h"
 
 namespace {
@@ -10,18 +11,6 @@ int WriteValue(LPWSTR buffer, HWND window, bool upperCase) {
     return 0;
 }
 }  // namespace
-
-void FormatWindowValue(LPWSTR buffer, HWND window, bool upperCase) {
-    if (!window) {
-        buffer[0] = L'0';
-        buffer[1] = L'\0';
-        return;
-    }
-    // A window handle carries 32 significant bits between processes of both
-    // widths (the upper half of a 64-bit one is the sign of the lower), so
-    // the low 32 bits name the window, and the text stays ten characters.
-    wsprintfW(buffer, upperCase ? L"0x%08X" : L"0x%08x", static_cast<UINT>(reinterpret_cast<UINT_PTR>(window)));
-}
 
 // %_CONEMU and %_TCMDTAB search afresh at each expansion and keep nothing;
 // %_CONSOLE2 and %_WINTERM show what the load and the watch timer found.

@@ -1,5 +1,7 @@
 #include "watch/raise.h"
 
+#include "frame/unique.h"
+
 namespace {
 
 void BringToFront(HWND window, int showCommand) {
@@ -42,11 +44,14 @@ int RaiseAndFocusWindowWith(HWND window, SystemParametersFunction systemParamete
     const DWORD foregroundThread = GetWindowThreadProcessId(foreground, nullptr);
 
     // The minimize/restore animation is switched off while the window is
-    // shown, so that a restored window appears at once.
+    // shown, so that a restored window appears at once, and put back last.
     ANIMATIONINFO savedAnimation = {sizeof(ANIMATIONINFO), 0};
     const BOOL haveAnimation = systemParameters(SPI_GETANIMATION, sizeof savedAnimation, &savedAnimation, 0);
     ANIMATIONINFO noAnimation = {sizeof(ANIMATIONINFO), 0};
     systemParameters(SPI_SETANIMATION, sizeof noAnimation, &noAnimation, 0);
+    const auto restoreAnimation = MakeScopeExit([&] {
+        if (haveAnimation) systemParameters(SPI_SETANIMATION, sizeof savedAnimation, &savedAnimation, 0);
+    });
 
     DWORD savedTimeout = 0;
     systemParameters(SPI_GETFOREGROUNDLOCKTIMEOUT, 0, &savedTimeout, 0);
@@ -56,22 +61,25 @@ int RaiseAndFocusWindowWith(HWND window, SystemParametersFunction systemParamete
 
     if (foregroundThread == ownThread) {
         BringToFront(window, showCommand);
-    } else {
-        // Sharing the foreground thread's input state and lifting the
-        // foreground lock lets this thread take the foreground. A hung
-        // foreground window is not joined: the lock is lifted all the same.
-        const bool attach =
-            ShouldAttachInput(foregroundThread, ownThread, foreground != nullptr, foreground && Answers(foreground));
-        if (attach) AttachThreadInput(foregroundThread, ownThread, TRUE);
-        systemParameters(SPI_SETFOREGROUNDLOCKTIMEOUT, 0, nullptr, SPIF_SENDWININICHANGE);
-        AllowSetForegroundWindow(GetCurrentProcessId());
-        BringToFront(window, showCommand);
+        return 0;
+    }
+    // Sharing the foreground thread's input state and lifting the foreground
+    // lock lets this thread take the foreground. A hung foreground window is
+    // not joined: the lock is lifted all the same. The lock comes back
+    // before the input is detached, and both before the animation.
+    const bool attach =
+        ShouldAttachInput(foregroundThread, ownThread, foreground != nullptr, foreground && Answers(foreground));
+    if (attach) AttachThreadInput(foregroundThread, ownThread, TRUE);
+    const auto detach = MakeScopeExit([&] {
+        if (attach) AttachThreadInput(foregroundThread, ownThread, FALSE);
+    });
+    systemParameters(SPI_SETFOREGROUNDLOCKTIMEOUT, 0, nullptr, SPIF_SENDWININICHANGE);
+    const auto restoreLock = MakeScopeExit([&] {
         // SPI_SETFOREGROUNDLOCKTIMEOUT takes the timeout itself in the pointer argument.
         systemParameters(SPI_SETFOREGROUNDLOCKTIMEOUT, 0, reinterpret_cast<PVOID>(static_cast<UINT_PTR>(savedTimeout)),
                          SPIF_SENDWININICHANGE);
-        if (attach) AttachThreadInput(foregroundThread, ownThread, FALSE);
-    }
-
-    if (haveAnimation) systemParameters(SPI_SETANIMATION, sizeof savedAnimation, &savedAnimation, 0);
+    });
+    AllowSetForegroundWindow(GetCurrentProcessId());
+    BringToFront(window, showCommand);
     return 0;
 }

@@ -18,14 +18,14 @@ struct CrashCase {
 };
 
 const CrashCase CASES[] = {
-    {"main", "crash: unhandled exception 0xC0000005 EXCEPTION_ACCESS_VIOLATION (writing 0x00000000) at 0x",
+    {"main", "crash: unhandled exception 0xC0000005 EXCEPTION_ACCESS_VIOLATION (writing 0x00000000",
      EXCEPTION_ACCESS_VIOLATION},
     {"main", " in crasher.exe+0x", EXCEPTION_ACCESS_VIOLATION},
     {"main", " (main); the program ends\r\n", EXCEPTION_ACCESS_VIOLATION},
     {"thread", "crash: unhandled exception 0xC0000094 EXCEPTION_INT_DIVIDE_BY_ZERO at 0x",
      EXCEPTION_INT_DIVIDE_BY_ZERO},
     // The dispatch swallows the fault, so only the report tells of it.
-    {"timer", "crash: exception 0xC0000005 EXCEPTION_ACCESS_VIOLATION (writing 0x00000000) at 0x", 5},
+    {"timer", "crash: exception 0xC0000005 EXCEPTION_ACCESS_VIOLATION (writing 0x00000000", 5},
     {"timer", " (main); reported where it was raised, before any handler\r\n", 5},
     {"none", "", 7},
 };
@@ -66,6 +66,9 @@ TEST(ChildEnd, TellsAnExceptionFromAnExitCode) {
     EXPECT_EQ("exception 0xC0000005 EXCEPTION_ACCESS_VIOLATION", Describe(end));
     EXPECT_EQ(0xC0000005u, end);
     EXPECT_EQ(static_cast<int>(0xC0000005u), end);  // as an int exit code
+    end.code = 0xFFFFFFFF;                          // a program's own -1
+    EXPECT_EQ("exit code -1", Describe(end));
+    EXPECT_EQ(-1, end);
     end.code = 0xC0001234;
     EXPECT_EQ("exception 0xC0001234 (no name)", Describe(end));
     // A failed check prints the end in words.

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "detect/ancestry.h"
+#include "detect/chain.h"
 
 namespace {
 
@@ -232,7 +232,6 @@ TEST(ConEmuCPath, TheFirstAttachedConEmuCDecidesWithItsWholePath) {
         EXPECT_EQ(c.path, found.path);
     }
     EXPECT_EQ(-1, FindConEmuCPathAmong(nullptr, 0, FakeModulePath, nullptr));
-    EXPECT_EQ(-1, FindConEmuCPath(nullptr));
 }
 
 TEST(ConEmuCPath, APathOfTheFullRoomIsCopiedWhole) {

@@ -571,3 +571,22 @@ TEST_F(OwnConsole, SearchesReleaseEveryHandleTheyTake) {
 }
 
 }  // namespace
+
+// ---- The readers at the system's edge, given what they cannot use ----
+
+TEST(EdgeReaders, UnusableConEmuHwndTextsNameNoWindow) {
+    for (const wchar_t* text : {L"", L"abc", L"12x", L"-5", L" 5", L"0x", L"99999999999", L"0"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(nullptr, ConEmuWindowFromText(text));
+    }
+    EXPECT_EQ(nullptr, ConEmuWindowFromText(nullptr));
+}
+
+TEST(EdgeReaders, NoConEmuCPathWithoutAnOutPlace) { EXPECT_EQ(-1, FindConEmuCPath(nullptr)); }
+
+TEST(EdgeReaders, ANullBufferGivesOne) {
+    EXPECT_EQ(1, _console2(nullptr));
+    EXPECT_EQ(1, _winterm(nullptr));
+    EXPECT_EQ(1, _conemu(nullptr));
+    EXPECT_EQ(1, _tcmdtab(nullptr));
+}

@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "detect/hosts.h"
-#include "detect/variables.h"
+#include "detect/matches.h"
 
 namespace {
 
@@ -176,14 +175,6 @@ TEST(ConEmuCheck, QuotesThePathAndSendsOutputToNul) {
     EXPECT_EQ(L"\"" + longPath + L"\" /GUIMACRO IsConEmu > nul:", std::wstring(big.data()));
 }
 
-TEST(ConEmuCheck, UnusableConEmuHwndTextsNameNoWindow) {
-    for (const wchar_t* text : {L"", L"abc", L"12x", L"-5", L" 5", L"0x", L"99999999999", L"0"}) {
-        SCOPED_TRACE(text);
-        EXPECT_EQ(nullptr, ConEmuWindowFromText(text));
-    }
-    EXPECT_EQ(nullptr, ConEmuWindowFromText(nullptr));
-}
-
 // ---- The variables' value texts ----
 
 TEST(VariableValues, ZeroOrTheHandleAsTenCharacters) {
@@ -238,13 +229,6 @@ TEST(VariableValues, HandleValuesSignExtendAndReadBackUnchanged) {
         FormatWindowValue(buffer, window, false);
         EXPECT_STREQ(c.text, buffer);
     }
-}
-
-TEST(VariableValues, ANullBufferGivesOne) {
-    EXPECT_EQ(1, _console2(nullptr));
-    EXPECT_EQ(1, _winterm(nullptr));
-    EXPECT_EQ(1, _conemu(nullptr));
-    EXPECT_EQ(1, _tcmdtab(nullptr));
 }
 
 }  // namespace

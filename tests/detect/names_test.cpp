@@ -3,7 +3,7 @@
 
 #include <cwchar>
 
-#include "detect/ancestry.h"
+#include "detect/chain.h"
 #include "detect/names.h"
 
 namespace {

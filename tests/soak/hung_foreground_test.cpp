@@ -100,6 +100,7 @@ public:
     // Takes the foreground and stops answering for the hang's length; false when the
     // foreground could not be given to it.
     bool HangInForeground() {
+        ResetEvent(ended_);
         PostMessageW(window_, WM_APP, 0, 0);
         if (WaitForSingleObject(ready_, 5000) != WAIT_OBJECT_0) return false;
         return PumpUntil([this] { return GetForegroundWindow() == window_; }, 2000);
@@ -158,6 +159,9 @@ TEST(HungForegroundTest, TickDoesNotWaitForAHungForegroundApplication) {
     ASSERT_TRUE(application.HangInForeground());
     HWND popup = MakeWindow(L"#32770", 200, 200);
     const double popupMs = TimedTick();
+    // A tick that waited for the application would return only once its
+    // hang had ended.
+    EXPECT_TRUE(application.StillHung()) << "the popup's tick returned after the hang had ended (" << popupMs << " ms)";
     EXPECT_EQ(popup, State.PopupList[0]);
     EXPECT_EQ(popup, GetForegroundWindow());
     EXPECT_EQ(timeout, ForegroundLockTimeout());
@@ -169,16 +173,14 @@ TEST(HungForegroundTest, TickDoesNotWaitForAHungForegroundApplication) {
     Tick();  // purges the popup and schedules the restoration
     ASSERT_EQ(1, State.FocusPending);
     const double restoreMs = TimedTick();
+    EXPECT_TRUE(application.StillHung()) << "the restoration's tick returned after the hang had ended (" << restoreMs
+                                         << " ms)";
     EXPECT_EQ(0, State.FocusPending);
     EXPECT_EQ(host, GetForegroundWindow());
     EXPECT_EQ(timeout, ForegroundLockTimeout());
 
     std::printf("tick with a hung foreground application: popup raise %.1f ms, focus restoration %.1f ms\n", popupMs,
                 restoreMs);
-    // The application hangs for three seconds; a tick that waited for it
-    // would take about that long.
-    EXPECT_LT(popupMs, 1000.0);
-    EXPECT_LT(restoreMs, 1000.0);
 
     // The host thread is left detached from the application's input.
     DWORD applicationThread = GetWindowThreadProcessId(application.Window(), nullptr);

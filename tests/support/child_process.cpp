@@ -14,6 +14,8 @@ std::string Describe(const ChildEnd& end) {
                       name ? name : "(no name)");
     } else {
         std::snprintf(text, sizeof text, "exit code %lu", static_cast<unsigned long>(end.code));
+        if (end.code > 0x7FFFFFFFu)
+            std::snprintf(text, sizeof text, "exit code %ld", static_cast<long>(static_cast<LONG>(end.code)));
     }
     return text;
 }
