@@ -74,31 +74,46 @@ run_bench() {
   tr -d '\r' <"$out" >"$out.txt"
 }
 
-# The section of a figure's text that begins with "N. ".
-section() { awk -v n="$2" '/^[1-5]\. / { on = ($1 == n ".") } on' "$1"; }
-
+# Figure 1's rows as "label<TAB>ratio med X p99 Y", figure 5's as
+# "label<TAB>before ... growth ...", from a benchmark's copy of its figures.
+rows() {
+  awk -v n="$2" '
+    /^[1-5]\. / { on = ($1 == n ".") }
+    on && n == 1 && /ratio med/ {
+      label = substr($0, 1, index($0, " n=") - 1); sub(/^ +/, "", label); sub(/ +$/, "", label)
+      ratio = $0; sub(/.*\| ratio /, "", ratio); sub(/ \|.*/, "", ratio)
+      print "1. tick/floor, " label "\t" ratio
+    }
+    on && n == 5 && / growth [-+]/ {
+      label = $0; sub(/ +before.*/, "", label); sub(/^ +/, "", label)
+      growth = $0; sub(/.*growth /, "", growth); sub(/ *\|.*/, "", growth)
+      print "5. " label "\t" growth
+    }' "$1"
+}
 echo "== Skylatch-x86.dll, 32-bit prefix"
 run_bench "$BUILD_DIR" win32 "$BUILD_DIR/bench-run" "$figure"
 tee -a "$figures" <"$BUILD_DIR/bench-run.txt"
 
 if [ "$both" = 1 ]; then
   echo "== Skylatch-x64.dll, 64-bit prefix: figures 1 and 5"
-  : >"$BUILD_DIR_X64/bench-both.txt"
+  : >"$BUILD_DIR/bench-x86-rows.txt"
+  : >"$BUILD_DIR/bench-x64-rows.txt"
   for pick in 1 5; do
     if [ "$figure" = "" ] || [ "$figure" = "$pick" ]; then
       run_bench "$BUILD_DIR_X64" win64 "$BUILD_DIR_X64/bench-run-$pick" "$pick"
-      section "$BUILD_DIR_X64/bench-run-$pick.txt" "$pick" >>"$BUILD_DIR_X64/bench-both.txt"
-    fi
-  done
-  : >"$BUILD_DIR/bench-both.txt"
-  for pick in 1 5; do
-    if [ "$figure" = "" ] || [ "$figure" = "$pick" ]; then
-      section "$BUILD_DIR/bench-run.txt" "$pick" >>"$BUILD_DIR/bench-both.txt"
+      rows "$BUILD_DIR/bench-run.txt" "$pick" >>"$BUILD_DIR/bench-x86-rows.txt"
+      rows "$BUILD_DIR_X64/bench-run-$pick.txt" "$pick" >>"$BUILD_DIR/bench-x64-rows.txt"
     fi
   done
   {
     echo
-    echo "Side by side: Skylatch-x86.dll (32-bit prefix) | Skylatch-x64.dll (64-bit prefix)"
-    pr -m -t -w 220 "$BUILD_DIR/bench-both.txt" "$BUILD_DIR_X64/bench-both.txt"
+    echo "Figures 1 and 5 side by side (ratios: median and 99th percentile; growth over 100,000 ticks):"
+    printf '%-56s %-26s %s\n' "" "Skylatch-x86.dll" "Skylatch-x64.dll"
+    paste "$BUILD_DIR/bench-x86-rows.txt" "$BUILD_DIR/bench-x64-rows.txt" |
+      awk -F '\t' '{ printf "%-56s %-26s %s\n", $1, $2, ($3 == $1 ? $4 : $4 " (" $3 ")") }'
+    if [ "$figure" = "" ] || [ "$figure" = 5 ]; then
+      echo "Sizes: Skylatch-x86.dll $(stat -c %s "$BUILD_DIR/bin/Skylatch-x86.dll") bytes," \
+        "Skylatch-x64.dll $(stat -c %s "$BUILD_DIR_X64/bin/Skylatch-x64.dll") bytes (imports: 5a above)"
+    fi
   } | tee -a "$figures"
 fi

@@ -174,13 +174,12 @@ void ReadFunctionList(LPCWSTR list) {
 
 // ImageWidth of a file's first bytes; 0 when it cannot be read.
 int FileImageWidth(const std::wstring& path) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return 0;
+    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return 0;
     unsigned char head[4096];
     DWORD read = 0;
-    const BOOL ok = ReadFile(file, head, sizeof head, &read, nullptr);
-    CloseHandle(file);
-    return ok ? ImageWidth(head, read) : 0;
+    return ReadFile(file.Get(), head, sizeof head, &read, nullptr) ? ImageWidth(head, read) : 0;
 }
 
 // Whether the file begins as every Windows program file does ("MZ").
