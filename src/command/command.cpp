@@ -50,62 +50,88 @@ LPCWSTR ValueText(LPCWSTR token) { return token + 2 + (IsValueSeparator(token[2]
 
 enum class Outcome { Accepted, Rejected, HelpShown };
 
+// One handler per switch; each takes the upper-cased token whole.
+Outcome ShowHelp(LPCWSTR token, PendingRequest&) {
+    WriteHelp(token[2] == L'?');
+    return Outcome::HelpShown;
+}
+
+Outcome TakeCenter(LPCWSTR token, PendingRequest& request) {
+    const int value = AlwaysCenterFromLetter(ValueText(token)[0]);
+    if (value == NOT_GIVEN) {
+        ReportError(L"Should be N, A, or W: \"%s\"\r\n", token);
+        return Outcome::Rejected;
+    }
+    request.AlwaysCenter = value;
+    return Outcome::Accepted;
+}
+
+Outcome TakeDefaults(LPCWSTR, PendingRequest& request) {
+    request.Defaults = true;
+    return Outcome::Accepted;
+}
+
+Outcome TakeFocus(LPCWSTR token, PendingRequest& request) {
+    LPCWSTR text = ValueText(token);
+    const int value = RestoreFocusFromValue(text);
+    if (value == NOT_GIVEN) {
+        ReportError(L"Should be NEVER, ALWAYS, or CONSOLE2: \"%s\"\r\n", text);
+        return Outcome::Rejected;
+    }
+    request.RestoreFocus = value;
+    return Outcome::Accepted;
+}
+
+Outcome TakeLoadOnly(LPCWSTR token, PendingRequest& request) {
+    int value = 0;
+    if (ParseYesNo(ValueText(token), &value) != 0) return Outcome::Rejected;  // it wrote its own message
+    request.Console2Only = value;
+    return Outcome::Accepted;
+}
+
+Outcome TakeReload(LPCWSTR, PendingRequest& request) {
+    request.Reload = true;
+    return Outcome::Accepted;
+}
+
+Outcome TakeSave(LPCWSTR, PendingRequest& request) {
+    request.Save = true;
+    return Outcome::Accepted;
+}
+
+Outcome TakeTimer(LPCWSTR token, PendingRequest& request) {
+    LPCWSTR text = ValueText(token);
+    DWORD value = 0;
+    if (ParseNumber(text, &value) != 0) {
+        ReportError(L"Bad value: \"%s\"\r\n", text);
+        return Outcome::Rejected;
+    }
+    if (value < static_cast<DWORD>(TIMER_MS_MIN) || value > static_cast<DWORD>(TIMER_MS_MAX)) {
+        ReportError(L"TimerMS must be %u - %u\r\n", TIMER_MS_MIN, TIMER_MS_MAX);
+        return Outcome::Rejected;
+    }
+    request.TimerMS = static_cast<int>(value);
+    return Outcome::Accepted;
+}
+
+// The switches: a letter after '/', whether more may follow it in the token
+// (a value, or a second '?'), and its handler.
+struct Switch {
+    wchar_t Letter;
+    bool TakesMore;
+    Outcome (*Handle)(LPCWSTR token, PendingRequest& request);
+};
+
+constexpr Switch SWITCHES[] = {
+    {L'?', true, ShowHelp},     {L'C', true, TakeCenter},  {L'D', false, TakeDefaults}, {L'F', true, TakeFocus},
+    {L'L', true, TakeLoadOnly}, {L'R', false, TakeReload}, {L'S', false, TakeSave},     {L'T', true, TakeTimer},
+};
+
 // Matches one upper-cased token of at least one character.
 Outcome MatchToken(LPCWSTR token, PendingRequest& request) {
-    if (StartsWith(token, L'?')) {
-        WriteHelp(token[2] == L'?');
-        return Outcome::HelpShown;
-    }
-    if (StartsWith(token, L'C')) {
-        int value = AlwaysCenterFromLetter(ValueText(token)[0]);
-        if (value == NOT_GIVEN) {
-            ReportError(L"Should be N, A, or W: \"%s\"\r\n", token);
-            return Outcome::Rejected;
-        }
-        request.AlwaysCenter = value;
-        return Outcome::Accepted;
-    }
-    if (Is(token, L'D')) {
-        request.Defaults = true;
-        return Outcome::Accepted;
-    }
-    if (StartsWith(token, L'F')) {
-        LPCWSTR text = ValueText(token);
-        int value = RestoreFocusFromValue(text);
-        if (value == NOT_GIVEN) {
-            ReportError(L"Should be NEVER, ALWAYS, or CONSOLE2: \"%s\"\r\n", text);
-            return Outcome::Rejected;
-        }
-        request.RestoreFocus = value;
-        return Outcome::Accepted;
-    }
-    if (StartsWith(token, L'L')) {
-        int value = 0;
-        if (ParseYesNo(ValueText(token), &value) != 0) return Outcome::Rejected;  // it wrote its own message
-        request.Console2Only = value;
-        return Outcome::Accepted;
-    }
-    if (Is(token, L'R')) {
-        request.Reload = true;
-        return Outcome::Accepted;
-    }
-    if (Is(token, L'S')) {
-        request.Save = true;
-        return Outcome::Accepted;
-    }
-    if (StartsWith(token, L'T')) {
-        LPCWSTR text = ValueText(token);
-        DWORD value = 0;
-        if (ParseNumber(text, &value) != 0) {
-            ReportError(L"Bad value: \"%s\"\r\n", text);
-            return Outcome::Rejected;
-        }
-        if (value < static_cast<DWORD>(TIMER_MS_MIN) || value > static_cast<DWORD>(TIMER_MS_MAX)) {
-            ReportError(L"TimerMS must be %u - %u\r\n", TIMER_MS_MIN, TIMER_MS_MAX);
-            return Outcome::Rejected;
-        }
-        request.TimerMS = static_cast<int>(value);
-        return Outcome::Accepted;
+    for (const Switch& entry : SWITCHES) {
+        if (entry.TakesMore ? StartsWith(token, entry.Letter) : Is(token, entry.Letter))
+            return entry.Handle(token, request);
     }
     ReportError(token[0] == L'/' ? L"Unknown option: \"%s\"\r\n" : L"Syntax error: \"%s\"\r\n", token);
     return Outcome::Rejected;
