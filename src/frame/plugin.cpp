@@ -67,62 +67,93 @@ bool ProbeWindowsVersion() {
     return GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&version)) != 0;
 }
 
-int LoadPlugin(SetTimerFunction setTimer) {
-    wchar_t loadProbe[PROBE_CHARS];
-    ExpandText(loadProbe, PROBE_CHARS, L"%[_transient]%[_pipe]%[noloadmsg]");
-    const bool announce = wcscmp(loadProbe, L"00") == 0;
+namespace {
 
-    if (GetHostVersion() < 9) {
-        if (!IsQuietStart()) {
-            ReportError(L"This plugin is for Take Command v9 or later!\r\nPlugin not loaded.\r\n");
-        }
-        return -1;
-    }
+// The load's steps, in the order the load takes them.
 
+// True when the host is neither a transient start, a pipe, nor asked for
+// silence: only then are the loaded and refusal lines printed.
+bool ShouldAnnounce() {
+    wchar_t probe[PROBE_CHARS];
+    ExpandText(probe, PROBE_CHARS, L"%[_transient]%[_pipe]%[noloadmsg]");
+    return wcscmp(probe, L"00") == 0;
+}
+
+// False, with the refusal reported unless the start is quiet, for a host
+// older than version 9.
+bool HostIsRecentEnough() {
+    if (GetHostVersion() >= 9) return true;
+    if (!IsQuietStart()) ReportError(L"This plugin is for Take Command v9 or later!\r\nPlugin not loaded.\r\n");
+    return false;
+}
+
+// The record's start for this thread: its id, the system's version, the
+// ancestor list, no popups, the screen's rectangle.
+void PrepareState() {
     State.MainThreadId = GetCurrentThreadId();
     ProbeWindowsVersion();
     BuildAncestorList(GetCurrentProcessId());
     for (HWND& slot : State.PopupList) slot = nullptr;
     RefreshVirtualScreen();
     State.ScreenRefreshCounter = 0;
+}
 
-    const PluginOptions& options = State.Options;
-    LoadTableOption(OPTION_TIMER_MS, true);
-    State.ScreenRefreshTicks = 3000 / options.TimerMS;
-
+// The console window and the terminal host that shows it: Console2 and
+// Windows Terminal are always looked for, Take Command and ConEmu only when
+// neither was found, ConEmu only when Take Command was not.
+void FindHostWindows() {
     State.ConsoleWindow = GetConsoleWindow();
     State.ConsoleVisible = IsWindowVisible(State.ConsoleWindow);
-
     State.Console2Window = FindConsole2Window();
     State.WinTermWindow = FindWinTermWindow();
     if (!State.Console2Window && !State.WinTermWindow) {
         State.TakeCommandWindow = FindTakeCommandWindow();
         if (!State.TakeCommandWindow) State.ConEmuWindow = FindConEmuWindow();
     }
+}
 
-    LoadTableOption(OPTION_CONSOLE2_ONLY, true);
-    if (options.Console2Only != 0 && !State.Console2Window && !State.WinTermWindow) {
-        if (announce) {
-            Printf(L"%s: Neither Console2 nor Windows Terminal was detected.\r\n", PLUGIN_NAME);
-            Printf(L"    Plugin not loaded.\r\n");
-        }
-        return -1;
+// False, with the refusal printed when announcing, when Console2Only asks
+// for Console2 or Windows Terminal and neither was found.
+bool ConsoleHostAccepted(bool announce) {
+    if (State.Options.Console2Only == 0 || State.Console2Window || State.WinTermWindow) return true;
+    if (announce) {
+        Printf(L"%s: Neither Console2 nor Windows Terminal was detected.\r\n", PLUGIN_NAME);
+        Printf(L"    Plugin not loaded.\r\n");
     }
+    return false;
+}
 
-    LoadTableOption(OPTION_ALWAYS_CENTER, true);
-    LoadTableOption(OPTION_RESTORE_FOCUS, true);
+// False, with the error reported, when the timer cannot be made.
+bool StartWatchTimer(SetTimerFunction setTimer) {
+    State.TimerId = setTimer(nullptr, 0, static_cast<UINT>(State.Options.TimerMS), WatchTimerProc);
+    if (State.TimerId != 0) return true;
+    ReportError(L"Error creating timer!  Plugin not loaded.\r\n");
+    return false;
+}
 
-    State.TimerId = setTimer(nullptr, 0, static_cast<UINT>(options.TimerMS), WatchTimerProc);
-    if (State.TimerId == 0) {
-        ReportError(L"Error creating timer!  Plugin not loaded.\r\n");
-        return -1;
-    }
-
+// The console window follows Console2's or Windows Terminal's window.
+void AlignWithHost() {
     if (State.Console2Window)
         AlignConsoleWindow(State.Console2Window);
     else if (State.WinTermWindow)
         AlignConsoleWindow(State.WinTermWindow);
+}
 
+}  // namespace
+
+int LoadPlugin(SetTimerFunction setTimer) {
+    const bool announce = ShouldAnnounce();
+    if (!HostIsRecentEnough()) return -1;
+    PrepareState();
+    LoadTableOption(OPTION_TIMER_MS, true);
+    State.ScreenRefreshTicks = 3000 / State.Options.TimerMS;
+    FindHostWindows();
+    LoadTableOption(OPTION_CONSOLE2_ONLY, true);
+    if (!ConsoleHostAccepted(announce)) return -1;
+    LoadTableOption(OPTION_ALWAYS_CENTER, true);
+    LoadTableOption(OPTION_RESTORE_FOCUS, true);
+    if (!StartWatchTimer(setTimer)) return -1;
+    AlignWithHost();
     if (announce) Printf(L"%s v%d.%d.%d loaded.\r\n", PLUGIN_NAME, PLUGIN_MAJOR, PLUGIN_MINOR, PLUGIN_BUILD);
     return 0;
 }
