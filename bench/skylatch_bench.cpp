@@ -24,6 +24,7 @@
 #include "frame/options.h"
 #include "frame/plugin.h"
 #include "frame/plugin_state.h"
+#include "frame/unique.h"
 #include "watch/popups.h"
 #include "watch/raise.h"
 #include "watch/timer.h"
@@ -397,13 +398,12 @@ void BenchReaction(int timerMs, int popups) {
 // ---- 4. load ----
 
 ULONGLONG CreationTime(DWORD processId) {
-    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    const UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
     if (!process) return 0;
     FILETIME created, exited, kernel, user;
     ULONGLONG result = 0;
-    if (GetProcessTimes(process, &created, &exited, &kernel, &user))
+    if (GetProcessTimes(process.Get(), &created, &exited, &kernel, &user))
         result = (static_cast<ULONGLONG>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
-    CloseHandle(process);
     return result;
 }
 
@@ -416,25 +416,26 @@ void CALLBACK IdleTimerProc(HWND, UINT, UINT_PTR, DWORD) {}
 // (Console2, Take Command), and SetTimer.
 // A process snapshot read through walks times, then closed.
 void WalkSnapshot(int walks) {
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    const UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     PROCESSENTRY32W entry;
     for (int walk = 0; walk < walks; ++walk) {
         entry.dwSize = sizeof entry;
-        for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more; more = Process32NextW(snapshot.Get(), &entry)) {
         }
     }
-    CloseHandle(snapshot);
 }
 
 void SnapshotFloor() {
     static PROCESSENTRY32W table[1024];
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     int count = 0;
-    PROCESSENTRY32W entry;
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Process32FirstW(snapshot, &entry); more && count < 1024; more = Process32NextW(snapshot, &entry))
-        table[count++] = entry;
-    CloseHandle(snapshot);
+    {
+        const UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+        PROCESSENTRY32W entry;
+        entry.dwSize = sizeof entry;
+        for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more && count < 1024;
+             more = Process32NextW(snapshot.Get(), &entry))
+            table[count++] = entry;
+    }
     DWORD id = GetCurrentProcessId();
     CreationTime(id);
     for (int depth = 0; depth < 256; ++depth) {
@@ -466,10 +467,9 @@ void ConsoleReadsFloor() {
     DWORD ids[64];
     const DWORD count = GetConsoleProcessList(ids, 64);
     for (DWORD i = 0; i < count && i < 64; ++i) {
-        HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, ids[i]);
+        const UniqueHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, ids[i]));
         if (!process) continue;
-        K32GetModuleFileNameExW(process, nullptr, text, 16384);
-        CloseHandle(process);
+        K32GetModuleFileNameExW(process.Get(), nullptr, text, 16384);
     }
 }
 

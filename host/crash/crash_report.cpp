@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frame/unique.h"
+
 namespace {
 
 struct NamedCode {
@@ -105,10 +107,8 @@ DWORD WINAPI FlushStreams(LPVOID) {
 }
 
 void FlushBeforeReport() {
-    HANDLE thread = CreateThread(nullptr, 0, FlushStreams, nullptr, 0, nullptr);
-    if (!thread) return;
-    WaitForSingleObject(thread, 500);
-    CloseHandle(thread);
+    const UniqueHandle thread(CreateThread(nullptr, 0, FlushStreams, nullptr, 0, nullptr));
+    if (thread) WaitForSingleObject(thread.Get(), 500);
 }
 
 void Report(const EXCEPTION_RECORD& record, const char* prefix, const char* suffix) {

@@ -10,9 +10,10 @@
 
 #include "skyhost/edge.h"
 #include "takecmd/system_message.h"
+#include "frame/unique.h"
 
 namespace {
-HHOOK Hook = nullptr;
+UniqueHook Hook;
 UINT_PTR Timer = 0;
 std::vector<HWND> Pending;
 
@@ -95,18 +96,17 @@ LRESULT CALLBACK WatchCreation(int code, WPARAM wParam, LPARAM lParam) {
             if (!Timer) Timer = SetTimer(nullptr, 0, 50, CheckPending);
         }
     }
-    return CallNextHookEx(Hook, code, wParam, lParam);
+    return CallNextHookEx(Hook.Get(), code, wParam, lParam);
 }
 }  // namespace
 
 void InstallBoxDismisser() {
-    if (!Hook) Hook = SetWindowsHookExW(WH_CBT, WatchCreation, nullptr, GetCurrentThreadId());
+    if (!Hook) Hook.Reset(SetWindowsHookExW(WH_CBT, WatchCreation, nullptr, GetCurrentThreadId()));
     if (!Hook) Err(L"--dismiss-boxes: cannot watch for message boxes " + SystemMessage(GetLastError()) + L"\r\n");
 }
 
 void RemoveBoxDismisser() {
-    if (Hook) UnhookWindowsHookEx(Hook);
-    Hook = nullptr;
+    Hook.Reset();
     if (Timer) KillTimer(nullptr, Timer);
     Timer = 0;
     Pending.clear();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "frame/host_api.h"
+#include "frame/unique.h"
 #include "skyhost/edge.h"
 #include "skyhost/guard.h"
 #include "skyhost/script.h"
@@ -17,20 +18,23 @@ namespace {
 CRITICAL_SECTION QueueLock;
 std::deque<InputLine> Lines;
 bool InputEnded = false;
+// Never closed: the reader thread may signal it until the process ends.
 HANDLE LineEvent = nullptr;
 int LineCount = 0;  // lines read so far, on the reader's thread
 
 void Push(const InputLine& line) {
-    EnterCriticalSection(&QueueLock);
-    Lines.push_back(line);
-    LeaveCriticalSection(&QueueLock);
+    {
+        const auto locked = EnterForScope(&QueueLock);
+        Lines.push_back(line);
+    }
     SetEvent(LineEvent);
 }
 
 void PushEnd() {
-    EnterCriticalSection(&QueueLock);
-    InputEnded = true;
-    LeaveCriticalSection(&QueueLock);
+    {
+        const auto locked = EnterForScope(&QueueLock);
+        InputEnded = true;
+    }
     SetEvent(LineEvent);
 }
 
@@ -120,23 +124,23 @@ bool StartInputReader() {
     if (!LineEvent) return false;
     // The reader lives until the process ends: it may be blocked in a read
     // that nothing can finish, so nobody waits for it.
-    HANDLE thread = CreateThread(nullptr, 0, ReadInput, nullptr, 0, nullptr);
-    if (!thread) return false;
-    CloseHandle(thread);
-    return true;
+    const UniqueHandle thread(CreateThread(nullptr, 0, ReadInput, nullptr, 0, nullptr));
+    return static_cast<bool>(thread);
 }
 
 HANDLE InputEvent() { return LineEvent; }
 
 bool TakeInputLine(InputLine* line, bool* ended) {
-    EnterCriticalSection(&QueueLock);
-    bool taken = !Lines.empty();
-    if (taken) {
-        *line = Lines.front();
-        Lines.pop_front();
+    bool taken = false;
+    {
+        const auto locked = EnterForScope(&QueueLock);
+        taken = !Lines.empty();
+        if (taken) {
+            *line = Lines.front();
+            Lines.pop_front();
+        }
+        *ended = !taken && InputEnded;
     }
-    *ended = !taken && InputEnded;
-    LeaveCriticalSection(&QueueLock);
     // A byte-order mark before the first line.
     if (taken && line->number == 1 && !line->text.empty() && line->text[0] == 0xFEFF) line->text.erase(0, 1);
     return taken;

@@ -102,7 +102,7 @@ struct PluginCommand {
 };
 
 struct LoadedPlugin {
-    HMODULE module = nullptr;
+    UniqueModule module;
     std::wstring name;
     ShutdownFunction shutdown = nullptr;
     HelpFunction help = nullptr;
@@ -125,7 +125,7 @@ void ScriptError(const std::wstring& text) {
 
 template <typename F>
 F Export(const char* name) {
-    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(Plugin.module, name)));
+    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(Plugin.module.Get(), name)));
 }
 
 std::string Narrow(const std::wstring& text) {
@@ -159,7 +159,7 @@ void ReadFunctionList(LPCWSTR list) {
         std::wstring name = SplitLine(names.substr(start, comma - start)).verb;
         start = comma + 1;
         if (name.empty()) continue;
-        FARPROC function = GetProcAddress(Plugin.module, Narrow(name).c_str());
+        FARPROC function = GetProcAddress(Plugin.module.Get(), Narrow(name).c_str());
         if (!function) {
             Err(L"the plug-in lists \"" + name + L"\" but does not export it\r\n");
             continue;
@@ -198,7 +198,7 @@ int LoadPlugin(const std::wstring& path) {
     wchar_t full[MAX_PATH * 4];
     DWORD length = GetFullPathNameW(path.c_str(), MAX_PATH * 4, full, nullptr);
     std::wstring target = length > 0 && length < MAX_PATH * 4 ? std::wstring(full, length) : path;
-    Plugin.module = LoadLibraryW(target.c_str());
+    Plugin.module.Reset(LoadLibraryW(target.c_str()));
     if (!Plugin.module) {
         const DWORD error = GetLastError();
         // A DLL of the other width gets plain words instead of "Bad EXE format".
@@ -215,7 +215,7 @@ int LoadPlugin(const std::wstring& path) {
         return EXIT_NOT_LOADED;
     }
     // From here on an exception raised in the plug-in ends skyhost with a report.
-    GuardPlugin(Plugin.module, EXIT_PLUGIN_FAULT);
+    GuardPlugin(Plugin.module.Get(), EXIT_PLUGIN_FAULT);
     auto getInfo = Export<InfoFunction>("GetPluginInfo");
     auto initialize = Export<InitializeFunction>("InitializePlugin");
     Plugin.shutdown = Export<ShutdownFunction>("ShutdownPlugin");
@@ -231,8 +231,7 @@ int LoadPlugin(const std::wstring& path) {
                       : L"it has no InitializePlugin") +
             L"\r\n");
         UnguardPlugin();
-        FreeLibrary(Plugin.module);
-        Plugin.module = nullptr;
+        Plugin.module.Reset();
         return EXIT_NOT_LOADED;
     }
     Plugin.name = info->Name ? info->Name : L"the plug-in";
@@ -253,14 +252,13 @@ int LoadPlugin(const std::wstring& path) {
             Plugin.shutdown(0);
         }
         UnguardPlugin();
-        FreeLibrary(Plugin.module);
-        Plugin.module = nullptr;
+        Plugin.module.Reset();
         return EXIT_REFUSED;
     }
     ReadFunctionList(info->Functions);
     for (const std::wstring& name : Plugin.variables)
         HostRegisterVariable(name.c_str(), reinterpret_cast<HostVariableFunction>(reinterpret_cast<void*>(
-                                               GetProcAddress(Plugin.module, Narrow(name).c_str()))));
+                                               GetProcAddress(Plugin.module.Get(), Narrow(name).c_str()))));
     return EXIT_DONE;
 }
 
@@ -273,8 +271,7 @@ void UnloadPlugin() {
     }
     DestroyStagedPopups();
     UnguardPlugin();
-    FreeLibrary(Plugin.module);
-    Plugin = LoadedPlugin();
+    Plugin = LoadedPlugin();  // unloads the module
 }
 
 bool IsVerb(const std::wstring& verb, const wchar_t* name) { return lstrcmpiW(verb.c_str(), name) == 0; }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/unique.h"
 #include "skyhost/edge.h"
 #include "skyhost/png.h"
 #include "skyhost/script.h"
@@ -19,42 +20,43 @@ bool Capture(std::vector<uint8_t>* pixels, int* width, int* height, int* left, i
     *height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
     if (*width <= 0 || *height <= 0) return false;
 
-    HDC screen = GetDC(nullptr);
+    const HDC screen = GetDC(nullptr);
     if (!screen) return false;
-    bool done = false;
-    if (HDC memory = CreateCompatibleDC(screen)) {
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = *width;
-        info.bmiHeader.biHeight = -*height;  // top-down rows
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        void* bits = nullptr;
-        if (HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0)) {
-            HGDIOBJ previous = SelectObject(memory, bitmap);
-            if (BitBlt(memory, 0, 0, *width, *height, screen, *left, *top, SRCCOPY | CAPTUREBLT)) {
-                GdiFlush();
-                const uint8_t* start = static_cast<const uint8_t*>(bits);
-                pixels->assign(start, start + static_cast<size_t>(*width) * *height * 4);
-                done = true;
-            }
-            SelectObject(memory, previous);
-            DeleteObject(bitmap);
-        }
-        DeleteDC(memory);
-    }
-    ReleaseDC(nullptr, screen);
-    return done;
+    const auto releaseScreen = MakeScopeExit([screen] { ReleaseDC(nullptr, screen); });
+    const UniqueMemoryDc memory(CreateCompatibleDC(screen));
+    if (!memory) return false;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = *width;
+    info.bmiHeader.biHeight = -*height;  // top-down rows
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    const UniqueGdiObject bitmap(CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!bitmap) return false;
+    // The bitmap is selected out again before it is deleted.
+    const HGDIOBJ previous = SelectObject(memory.Get(), bitmap.Get());
+    const auto deselect = MakeScopeExit([&] { SelectObject(memory.Get(), previous); });
+    if (!BitBlt(memory.Get(), 0, 0, *width, *height, screen, *left, *top, SRCCOPY | CAPTUREBLT)) return false;
+    GdiFlush();
+    const uint8_t* start = static_cast<const uint8_t*>(bits);
+    pixels->assign(start, start + static_cast<size_t>(*width) * *height * 4);
+    return true;
 }
 
 bool WriteWholeFile(const std::wstring& path, const std::vector<uint8_t>& data) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    UniqueHandle file(
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
     DWORD written = 0;
-    bool ok =
-        WriteFile(file, data.data(), static_cast<DWORD>(data.size()), &written, nullptr) && written == data.size();
-    ok = CloseHandle(file) && ok;
+    bool ok = WriteFile(file.Get(), data.data(), static_cast<DWORD>(data.size()), &written, nullptr) &&
+              written == data.size();
+    // A failed write-back shows here rather than lost at the close.
+    ok = FlushFileBuffers(file.Get()) && ok;
+    const DWORD error = GetLastError();
+    file.Reset();
+    SetLastError(error);
     if (!ok) {
         const DWORD why = GetLastError();
         DeleteFileW(path.c_str());

@@ -12,6 +12,7 @@
 #include "support/capture.h"
 #include "support/child_process.h"
 #include "frame/plugin.h"
+#include "frame/unique.h"
 
 namespace {
 
@@ -143,11 +144,12 @@ std::wstring Substitute(std::wstring text, const std::wstring& word, const std::
 
 TEST(Skyhost, AnswersBadInputInPlainWords) {
     const std::wstring textFile = ProgramFolder() + L"skyhost_not_a_plugin.dll";
-    HANDLE file = CreateFileW(textFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    WriteFile(file, "plain text, not a DLL\r\n", 23, &written, nullptr);
-    CloseHandle(file);
+    {
+        const UniqueHandle file(CreateFileW(textFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        ASSERT_TRUE(file) << "cannot write " << Narrow(textFile) << " (error " << GetLastError() << ")";
+        DWORD written = 0;
+        WriteFile(file.Get(), "plain text, not a DLL\r\n", 23, &written, nullptr);
+    }
 
     const BadInput cases[] = {
         {"-h", L"-h", "", "Usage: skyhost [options] PLUGIN.dll\r\n", "cannot load", 0, true, nullptr},

@@ -12,6 +12,7 @@
 #include "takecmd/command_line.h"
 #include "takecmd/expand.h"
 #include "takecmd/hostkit.h"
+#include "frame/unique.h"
 
 namespace {
 
@@ -198,9 +199,10 @@ TEST(Output, WritesUtf8ToAFileHandle) {
     wchar_t folder[MAX_PATH], path[MAX_PATH];
     GetTempPathW(MAX_PATH, folder);
     GetTempFileNameW(folder, L"sky", 0, path);
-    HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    const UniqueHandle fileOwner(CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                             nullptr, CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    ASSERT_TRUE(fileOwner) << "cannot make a scratch file (error " << GetLastError() << ")";
+    const HANDLE file = fileOwner.Get();
     HANDLE saved = GetStdHandle(STD_OUTPUT_HANDLE);
     SetStdHandle(STD_OUTPUT_HANDLE, file);
     Printf(L"a\u00fc\r\n%s", L"\u20ac");
@@ -211,7 +213,6 @@ TEST(Output, WritesUtf8ToAFileHandle) {
     DWORD read = 0;
     SetFilePointer(file, 0, nullptr, FILE_BEGIN);
     ReadFile(file, bytes, sizeof bytes, &read, nullptr);
-    CloseHandle(file);
     EXPECT_EQ(std::string(bytes, read), "a\xc3\xbc\r\n\xe2\x82\xac\n");
 }
 
@@ -268,9 +269,10 @@ int RunWithOutputFile(const std::wstring& line, std::string* output) {
     wchar_t folder[MAX_PATH], path[MAX_PATH];
     GetTempPathW(MAX_PATH, folder);
     GetTempFileNameW(folder, L"sky", 0, path);
-    HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return -12345;
+    const UniqueHandle fileOwner(CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                             nullptr, CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    if (!fileOwner) return -12345;
+    const HANDLE file = fileOwner.Get();
     HANDLE saved = GetStdHandle(STD_OUTPUT_HANDLE);
     SetStdHandle(STD_OUTPUT_HANDLE, file);
     std::vector<wchar_t> writable(line.begin(), line.end());
@@ -282,7 +284,6 @@ int RunWithOutputFile(const std::wstring& line, std::string* output) {
     DWORD read = 0;
     SetFilePointer(file, 0, nullptr, FILE_BEGIN);
     ReadFile(file, bytes, sizeof bytes, &read, nullptr);
-    CloseHandle(file);
     output->assign(bytes, read);
     return result;
 }
@@ -333,10 +334,9 @@ TEST(GetParentPID, FindsTheParentOfAChild) {
     ASSERT_TRUE(CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &startup,
                                &process));
     EXPECT_EQ(GetParentPID(static_cast<int>(process.dwProcessId)), static_cast<int>(GetCurrentProcessId()));
-    TerminateProcess(process.hProcess, 0);
-    WaitForSingleObject(process.hProcess, 10000);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    const UniqueHandle child(process.hProcess), childThread(process.hThread);
+    TerminateProcess(child.Get(), 0);
+    WaitForSingleObject(child.Get(), 10000);
 
     EXPECT_NE(GetParentPID(static_cast<int>(GetCurrentProcessId())), -1);
     EXPECT_EQ(GetParentPID(3), -1);  // process ids are multiples of four

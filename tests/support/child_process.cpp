@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "crash/crash_report.h"
+#include "frame/unique.h"
 
 std::string Describe(const ChildEnd& end) {
     if (end.how == ChildEnd::NOT_STARTED) return "not started";
@@ -82,42 +83,40 @@ SkyhostRun RunProgram(const std::wstring& program, const std::wstring& arguments
                       DWORD timeoutMs) {
     SkyhostRun run;
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    HANDLE inputRead = nullptr, inputWrite = nullptr;
-    if (!CreatePipe(&inputRead, &inputWrite, &inherit, 0)) return run;
-    SetHandleInformation(inputWrite, HANDLE_FLAG_INHERIT, 0);
-    HANDLE out = ScratchFile(), err = ScratchFile();
+    UniqueHandle inputRead, inputWrite;
+    if (!CreatePipe(inputRead.Put(), inputWrite.Put(), &inherit, 0)) return run;
+    SetHandleInformation(inputWrite.Get(), HANDLE_FLAG_INHERIT, 0);
+    const UniqueHandle out(ScratchFile()), err(ScratchFile());
 
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = inputRead;
-    startup.hStdOutput = out;
-    startup.hStdError = err;
+    startup.hStdInput = inputRead.Get();
+    startup.hStdOutput = out.Get();
+    startup.hStdError = err.Get();
     std::wstring line = L"\"" + ProgramFolder() + program + L"\" " + arguments;
     PROCESS_INFORMATION process = {};
-    BOOL started = out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
+    BOOL started = out && err &&
                    CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
-    CloseHandle(inputRead);
+    const UniqueHandle childProcess(started ? process.hProcess : nullptr),
+        childThread(started ? process.hThread : nullptr);
+    inputRead.Reset();  // the child holds its own copy: the pipe ends when the writer closes
     if (started) {
         for (const SkyhostStep& step : steps) {
             DWORD written = 0;
-            WriteFile(inputWrite, step.text.data(), static_cast<DWORD>(step.text.size()), &written, nullptr);
+            WriteFile(inputWrite.Get(), step.text.data(), static_cast<DWORD>(step.text.size()), &written, nullptr);
             const ULONGLONG deadline = GetTickCount64() + step.waitMs;
             while (GetTickCount64() < deadline && !(step.until && step.until()))
                 if (WaitForSingleObject(process.hProcess, 20) == WAIT_OBJECT_0) break;
         }
     }
-    CloseHandle(inputWrite);
+    inputWrite.Reset();
     if (started) {
         run.end = WaitForChild(process.hProcess, timeoutMs);
         run.finished = run.end.Exited();
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-        run.out = ReadAllText(out);
-        run.err = ReadAllText(err);
+        run.out = ReadAllText(out.Get());
+        run.err = ReadAllText(err.Get());
     }
-    if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
-    if (err != INVALID_HANDLE_VALUE) CloseHandle(err);
     return run;
 }
 
