@@ -26,25 +26,21 @@ bool OwnedBy(const SeenBox& box, HWND foreground) {
 
 BoxCloser::BoxCloser(DWORD thread, DWORD timeoutMs, bool closeFirstOwner)
     : thread_(thread), deadline_(GetTickCount() + timeoutMs), closeFirstOwner_(closeFirstOwner) {
-    stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    worker_ = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+    stop_.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    worker_.Reset(CreateThread(nullptr, 0, Run, this, 0, nullptr));
 }
 
-BoxCloser::~BoxCloser() {
-    Finish();
-    CloseHandle(worker_);
-    CloseHandle(stop_);
-}
+BoxCloser::~BoxCloser() { Finish(); }
 
 const std::vector<SeenBox>& BoxCloser::Finish() {
-    SetEvent(stop_);
-    WaitForSingleObject(worker_, INFINITE);
+    SetEvent(stop_.Get());
+    WaitForSingleObject(worker_.Get(), INFINITE);
     return seen_;
 }
 
 DWORD WINAPI BoxCloser::Run(void* self) {
     auto* closer = static_cast<BoxCloser*>(self);
-    while (WaitForSingleObject(closer->stop_, 10) == WAIT_TIMEOUT &&
+    while (WaitForSingleObject(closer->stop_.Get(), 10) == WAIT_TIMEOUT &&
            static_cast<LONG>(GetTickCount() - closer->deadline_) < 0)
         EnumThreadWindows(closer->thread_, CloseBox, reinterpret_cast<LPARAM>(closer));
     return 0;

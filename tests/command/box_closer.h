@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "frame/unique.h"
+
 // What a message box of the watched thread showed before it was closed.
 struct SeenBox {
     std::wstring caption;
@@ -40,8 +42,8 @@ private:
     DWORD thread_;
     DWORD deadline_;
     bool closeFirstOwner_;
-    HANDLE stop_;
-    HANDLE worker_;
+    UniqueHandle stop_;
+    UniqueHandle worker_;
     std::vector<SeenBox> seen_;
     std::vector<HWND> closed_;
 };

@@ -11,6 +11,7 @@
 #include "support/capture.h"
 #include "support/registry.h"
 #include "takecmd/hostkit.h"
+#include "frame/unique.h"
 
 namespace {
 
@@ -19,8 +20,9 @@ constexpr const wchar_t* OPTIONS_KEY_PATH = L"Software\\DIZevizer\\Skylatch";
 // The values under the user's options key: name to (type, data).
 std::map<std::wstring, std::pair<DWORD, DWORD>> StoredValues() {
     std::map<std::wstring, std::pair<DWORD, DWORD>> values;
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, OPTIONS_KEY_PATH, 0, KEY_READ, &key) != ERROR_SUCCESS) return values;
+    UniqueKey owner;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, OPTIONS_KEY_PATH, 0, KEY_READ, owner.Put()) != ERROR_SUCCESS) return values;
+    const HKEY key = owner.Get();
     for (DWORD i = 0;; ++i) {
         wchar_t name[256];
         DWORD nameLength = 256, type = 0, data = 0, size = sizeof data;
@@ -29,15 +31,12 @@ std::map<std::wstring, std::pair<DWORD, DWORD>> StoredValues() {
             break;
         values[name] = {type, size == sizeof data ? data : 0xBAD};
     }
-    RegCloseKey(key);
     return values;
 }
 
 bool KeyExists(HKEY root, LPCWSTR path) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-    RegCloseKey(key);
-    return true;
+    UniqueKey key;
+    return RegOpenKeyExW(root, path, 0, KEY_READ, key.Put()) == ERROR_SUCCESS;
 }
 
 class CommandRegistryTest : public testing::Test {

@@ -17,15 +17,19 @@
 #include "detect/hosts.h"
 #include "frame/plugin_state.h"
 #include "staging.h"
+#include "frame/unique.h"
 
 namespace {
 
 // Wine gives a new handle the lowest free slot, so the value a new handle
 // gets is the same before and after code that released every handle it took.
 HANDLE NextHandleSlot() {
-    HANDLE probe = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    CloseHandle(probe);
-    return probe;
+    HANDLE slot = nullptr;
+    {
+        const UniqueHandle probe(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+        slot = probe.Get();
+    }
+    return slot;
 }
 
 // ---- A console of the test's own, with processes attached ----
@@ -262,9 +266,11 @@ Cell ReadCell(HANDLE console) {
 }
 
 TEST_F(OwnConsole, TakeCommandWindowOfAnAttachedProcessAndTheConsoleWrites) {
-    HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                 OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, console);
+    const UniqueHandle consoleOwner(CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                                nullptr));
+    ASSERT_TRUE(consoleOwner) << "CONOUT$ could not be opened (error " << GetLastError() << ")";
+    const HANDLE console = consoleOwner.Get();
 
     // No candidate window: nothing is written.
     Cell before = PlaceMark(console, L"xyQ");
@@ -298,7 +304,6 @@ TEST_F(OwnConsole, TakeCommandWindowOfAnAttachedProcessAndTheConsoleWrites) {
     const bool ownFirst =
         std::find(ids.begin(), ids.end(), GetCurrentProcessId()) < std::find(ids.begin(), ids.end(), companion);
     EXPECT_EQ(ownFirst ? own : afx, FindTakeCommandWindow());
-    CloseHandle(console);
 
     // Without a console: no list, no writes, nothing found.
     FreeConsole();
@@ -309,16 +314,15 @@ TEST_F(OwnConsole, TheConsoleWritesGoToTheConsoleNotToRedirectedOutput) {
     wchar_t folder[MAX_PATH], path[MAX_PATH];
     GetTempPathW(MAX_PATH, folder);
     GetTempFileNameW(folder, L"out", 0, path);
-    HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    const UniqueHandle file(CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                        CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    ASSERT_TRUE(file) << "the scratch file could not be made (error " << GetLastError() << ")";
     HANDLE saved = GetStdHandle(STD_OUTPUT_HANDLE);
-    SetStdHandle(STD_OUTPUT_HANDLE, file);
+    SetStdHandle(STD_OUTPUT_HANDLE, file.Get());
     Window(L"XTPMainFrame");
     FindTakeCommandWindow();
     SetStdHandle(STD_OUTPUT_HANDLE, saved);
-    EXPECT_EQ(0u, GetFileSize(file, nullptr));
-    CloseHandle(file);
+    EXPECT_EQ(0u, GetFileSize(file.Get(), nullptr));
 }
 
 // ---- Windows Terminal ----
@@ -433,13 +437,13 @@ DWORD ChildOf(DWORD parent) {
     DWORD found = 0;
     PumpMessagesUntil(
         [&] {
-            HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+            const UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
             PROCESSENTRY32W entry = {};
             entry.dwSize = sizeof entry;
-            for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+            for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more;
+                 more = Process32NextW(snapshot.Get(), &entry))
                 if (entry.th32ParentProcessID == parent && _wcsicmp(entry.szExeFile, L"host_frame.exe") == 0)
                     found = entry.th32ProcessID;
-            CloseHandle(snapshot);
             return found != 0;
         },
         15000);
@@ -466,7 +470,7 @@ TEST_F(Ancestry, ThisProcessFirstThenItsParents) {
     const DWORD grandchild = ChildOf(frame.id);
     ASSERT_NE(0u, grandchild);
     StagedProcess lingering;  // ended with the test
-    lingering.process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, grandchild);
+    lingering.process.Reset(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, grandchild));
     lingering.id = grandchild;
     ASSERT_EQ(mine + 2, BuildAncestorList(grandchild));
     EXPECT_EQ(grandchild, State.AncestorList[0]);
@@ -483,7 +487,7 @@ TEST_F(Ancestry, AProcessWhoseParentHasEndedStandsAlone) {
     ASSERT_EQ(0, frame.Wait(15000));
     frame.End();  // its last handle: the process is gone from the snapshot
     StagedProcess remains;
-    remains.process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, orphan);
+    remains.process.Reset(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, orphan));
     remains.id = orphan;
 
     EXPECT_EQ(1, BuildAncestorList(orphan));
@@ -526,9 +530,8 @@ TEST_F(Ancestry, CreationTimesAndSnapshots) {
 
     EXPECT_EQ(0, CountSnapshotProcesses(nullptr));
     EXPECT_EQ(0, CountSnapshotProcesses(INVALID_HANDLE_VALUE));
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    EXPECT_GE(CountSnapshotProcesses(snapshot), 2);
-    CloseHandle(snapshot);
+    const UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    EXPECT_GE(CountSnapshotProcesses(snapshot.Get()), 2);
 }
 
 // ---- Nothing left behind ----
@@ -536,9 +539,10 @@ TEST_F(Ancestry, CreationTimesAndSnapshots) {
 TEST_F(OwnConsole, SearchesReleaseEveryHandleTheyTake) {
     // The probe itself sees a handle that is kept.
     HANDLE slot = NextHandleSlot();
-    HANDLE kept = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    EXPECT_NE(slot, NextHandleSlot());
-    CloseHandle(kept);
+    {
+        const UniqueHandle kept(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+        EXPECT_NE(slot, NextHandleSlot());
+    }
     ASSERT_EQ(slot, NextHandleSlot());
 
     // Every search with something to find, so that each path opens what it opens.

@@ -13,6 +13,7 @@
 
 #include "staging.h"
 #include "frame/plugin.h"
+#include "frame/unique.h"
 
 namespace {
 
@@ -43,10 +44,11 @@ HANDLE NullDevice(DWORD access) {
 // Runs a command line with the null device as its standard handles and
 // waits for it; how it ended.
 ChildEnd RunToEnd(const std::wstring& commandLine, DWORD flags = 0, DWORD timeoutMs = 60000) {
-    HANDLE in = NullDevice(GENERIC_READ), out = NullDevice(GENERIC_WRITE);
-    StagedProcess process = StartStagedProcess(commandLine, flags, in, out, out);
-    CloseHandle(in);
-    CloseHandle(out);
+    StagedProcess process;
+    {
+        const UniqueHandle in(NullDevice(GENERIC_READ)), out(NullDevice(GENERIC_WRITE));
+        process = StartStagedProcess(commandLine, flags, in.Get(), out.Get(), out.Get());
+    }
     return process.Wait(timeoutMs);
 }
 
@@ -127,12 +129,13 @@ bool SameRect(const RECT& a, const RECT& b) {
 // A frame with one window of className that lingers, not an ancestor of
 // anything the test starts afterwards; the window exists when it returns.
 StagedProcess StartLingeringFrame(const std::wstring& className, const std::wstring& extra = L"") {
-    HANDLE in = NullDevice(GENERIC_READ), out = NullDevice(GENERIC_WRITE);
-    StagedProcess frame = StartStagedProcess(
-        SiblingProgram(L"host_frame.exe") + L" --window " + className + L" " + extra + L" --linger 60000", 0, in, out,
-        out);
-    CloseHandle(in);
-    CloseHandle(out);
+    StagedProcess frame;
+    {
+        const UniqueHandle in(NullDevice(GENERIC_READ)), out(NullDevice(GENERIC_WRITE));
+        frame = StartStagedProcess(
+            SiblingProgram(L"host_frame.exe") + L" --window " + className + L" " + extra + L" --linger 60000", 0,
+            in.Get(), out.Get(), out.Get());
+    }
     const DWORD id = frame.id;
     const std::wstring wanted = className;
     auto windowUp = [&] {
@@ -408,15 +411,12 @@ TEST(WinTermHost, AWindowOfAProcessThatIsNoAncestorIsNotFound) {
 
 // skyhost below a frame, fed a script; its standard output.
 std::string RunSkyhostUnderFrame(const std::wstring& frameArguments, const std::string& script) {
-    HANDLE in = ScratchFile(script), out = ScratchFile();
+    const UniqueHandle in(ScratchFile(script)), out(ScratchFile());
     const std::wstring line = SiblingProgram(L"host_frame.exe") + L" " + frameArguments + L" -- " +
                               SiblingProgram(L"skyhost.exe") + L" " + SiblingProgram(PLUGIN_DLL_NAME);
-    StagedProcess frame = StartStagedProcess(line, 0, in, out, out);
+    StagedProcess frame = StartStagedProcess(line, 0, in.Get(), out.Get(), out.Get());
     EXPECT_EQ(0, frame.Wait(60000));
-    std::string text = ReadAllText(out);
-    CloseHandle(in);
-    CloseHandle(out);
-    return text;
+    return ReadAllText(out.Get());
 }
 
 TEST(StandInHost, EchoShowsTheVariables) {

@@ -14,6 +14,7 @@
 #include "support/capture.h"
 #include "support/registry.h"
 #include "takecmd/hostkit.h"
+#include "frame/unique.h"
 
 namespace {
 
@@ -152,8 +153,9 @@ TEST_F(RegistryOptionTest, LoadOptionFallsBackAlongItsSources) {
 // The values under the key, in the order the registry lists them.
 std::vector<std::pair<std::wstring, DWORD>> StoredValues(DWORD* types) {
     std::vector<std::pair<std::wstring, DWORD>> values;
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, OPTIONS_KEY, 0, KEY_READ, &key) != ERROR_SUCCESS) return values;
+    UniqueKey owner;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, OPTIONS_KEY, 0, KEY_READ, owner.Put()) != ERROR_SUCCESS) return values;
+    const HKEY key = owner.Get();
     for (DWORD index = 0;; ++index) {
         wchar_t name[64];
         DWORD nameLength = 64, type = 0, data = 0, size = sizeof data;
@@ -167,7 +169,6 @@ std::vector<std::pair<std::wstring, DWORD>> StoredValues(DWORD* types) {
     RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                      nullptr);
     *types |= subkeys ? 2 : 0;
-    RegCloseKey(key);
     return values;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frame/plugin.h"
+#include "frame/unique.h"
 
 namespace {
 
@@ -41,22 +42,20 @@ int wmain(int argc, wchar_t** argv) {
         std::fprintf(stderr, "version_check: no version resource in %ls (error %lu)\n", argv[1], GetLastError());
         return 2;
     }
-    HMODULE plugin = LoadLibraryW(argv[1]);
+    const UniqueModule plugin(LoadLibraryW(argv[1]));
     if (!plugin) {
         std::fprintf(stderr, "version_check: cannot load %ls (error %lu)\n", argv[1], GetLastError());
         return 2;
     }
     using GetPluginInfoFunction = PluginInfo*(__stdcall*)();
     auto getInfo =
-        reinterpret_cast<GetPluginInfoFunction>(reinterpret_cast<void*>(GetProcAddress(plugin, "GetPluginInfo")));
+        reinterpret_cast<GetPluginInfoFunction>(reinterpret_cast<void*>(GetProcAddress(plugin.Get(), "GetPluginInfo")));
     const PluginInfo* info = getInfo ? getInfo() : nullptr;
     if (!info) {
         std::fprintf(stderr, "version_check: %ls gives no PluginInfo\n", argv[1]);
-        FreeLibrary(plugin);
         return 2;
     }
     const int reported[3] = {info->MajorVersion, info->MinorVersion, info->Build};
-    FreeLibrary(plugin);
     std::printf("version resource %u.%u.%u.%u, GetPluginInfo %d.%d.%d\n", resource[0], resource[1], resource[2],
                 resource[3], reported[0], reported[1], reported[2]);
     const bool same = static_cast<int>(resource[0]) == reported[0] && static_cast<int>(resource[1]) == reported[1] &&

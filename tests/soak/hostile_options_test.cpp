@@ -15,6 +15,7 @@
 #include "support/capture.h"
 #include "support/registry.h"
 #include "takecmd/hostkit.h"
+#include "frame/unique.h"
 
 namespace {
 
@@ -166,15 +167,14 @@ TEST_F(HostileOptionsTest, EnvironmentTextsFallBackToTheRegistry) {
 // messages are checked on every attempt, whichever way it went.
 DWORD WINAPI RemoveKeyWhenCreated(LPVOID parameter) {
     HANDLE armed = static_cast<HANDLE>(parameter);
-    HKEY parent = nullptr;
-    RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\DIZevizer", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &parent,
+    UniqueKey parent;
+    RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\DIZevizer", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, parent.Put(),
                     nullptr);
-    HANDLE changed = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    RegNotifyChangeKeyValue(parent, TRUE, REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET, changed, TRUE);
+    UniqueHandle changed(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    RegNotifyChangeKeyValue(parent.Get(), TRUE, REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET, changed.Get(),
+                            TRUE);
     SetEvent(armed);
-    if (WaitForSingleObject(changed, 5000) == WAIT_OBJECT_0) RegDeleteTreeW(parent, L"Skylatch");
-    CloseHandle(changed);
-    RegCloseKey(parent);
+    if (WaitForSingleObject(changed.Get(), 5000) == WAIT_OBJECT_0) RegDeleteTreeW(parent.Get(), L"Skylatch");
     return 0;
 }
 
@@ -184,14 +184,12 @@ TEST_F(HostileOptionsTest, SaveOntoARemovedKeyReportsTheFailureAndKeepsTheOption
     for (; attempts < 40 && failures == 0; ++attempts) {
         { ScopedOptionsKeys clean; }
         State.Options = {2, 0, 1, 400};
-        HANDLE armed = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        HANDLE thread = CreateThread(nullptr, 0, RemoveKeyWhenCreated, armed, 0, nullptr);
-        WaitForSingleObject(armed, 5000);
+        UniqueHandle armed(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        UniqueHandle thread(CreateThread(nullptr, 0, RemoveKeyWhenCreated, armed.Get(), 0, nullptr));
+        WaitForSingleObject(armed.Get(), 5000);
         output.Clear();
         const int result = SaveOptions();
-        WaitForSingleObject(thread, 10000);
-        CloseHandle(thread);
-        CloseHandle(armed);
+        WaitForSingleObject(thread.Get(), 10000);
 
         EXPECT_EQ(2, State.Options.AlwaysCenter);
         EXPECT_EQ(0, State.Options.RestoreFocus);

@@ -10,20 +10,21 @@
 #include <cwchar>
 
 #include "crash/crash_report.h"
+#include "frame/unique.h"
 
 int wmain(int argc, wchar_t** argv) {
     InstallCrashReport();
     if (argc < 3) return 2;
-    HANDLE ready = OpenEventW(EVENT_MODIFY_STATE, FALSE, argv[1]);
+    const UniqueHandle ready(OpenEventW(EVENT_MODIFY_STATE, FALSE, argv[1]));
     if (!ready) return 3;
     const DWORD hangMs = static_cast<DWORD>(wcstoul(argv[2], nullptr, 10));
-    HANDLE ended = argc > 3 ? OpenEventW(EVENT_MODIFY_STATE, FALSE, argv[3]) : nullptr;
+    const UniqueHandle ended(argc > 3 ? OpenEventW(EVENT_MODIFY_STATE, FALSE, argv[3]) : nullptr);
 
     HWND window = CreateWindowExW(0, L"Static", L"hung application", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 600, 400, 500,
                                   300, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!window) return 4;
     SetForegroundWindow(window);
-    SetEvent(ready);
+    SetEvent(ready.Get());
 
     const ULONGLONG end = GetTickCount64() + 60000;
     while (GetTickCount64() < end && IsWindow(window)) {
@@ -31,9 +32,9 @@ int wmain(int argc, wchar_t** argv) {
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             if (message.message == WM_APP || message.message == WM_APP + 1) {
                 if (message.message == WM_APP) SetForegroundWindow(window);
-                SetEvent(ready);
+                SetEvent(ready.Get());
                 Sleep(hangMs);  // hung: nothing is pumped meanwhile
-                if (ended) SetEvent(ended);
+                if (ended) SetEvent(ended.Get());
             } else {
                 TranslateMessage(&message);
                 DispatchMessageW(&message);
@@ -41,7 +42,5 @@ int wmain(int argc, wchar_t** argv) {
         }
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
     }
-    CloseHandle(ready);
-    if (ended) CloseHandle(ended);
     return 0;
 }

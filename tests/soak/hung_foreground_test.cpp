@@ -13,6 +13,7 @@
 #include "support/system_settings.h"
 #include "watch/raise.h"
 #include "watch/timer.h"
+#include "frame/unique.h"
 
 namespace {
 
@@ -44,8 +45,8 @@ public:
         const std::wstring suffix = std::to_wstring(GetCurrentProcessId());
         const std::wstring readyName = L"SkylatchHungAppReady" + suffix;
         const std::wstring endedName = L"SkylatchHungAppEnded" + suffix;
-        ready_ = CreateEventW(nullptr, FALSE, FALSE, readyName.c_str());
-        ended_ = CreateEventW(nullptr, TRUE, FALSE, endedName.c_str());
+        ready_.Reset(CreateEventW(nullptr, FALSE, FALSE, readyName.c_str()));
+        ended_.Reset(CreateEventW(nullptr, TRUE, FALSE, endedName.c_str()));
         wchar_t path[MAX_PATH] = {};
         GetModuleFileNameW(nullptr, path, MAX_PATH);
         std::wstring program(path);
@@ -56,7 +57,9 @@ public:
         if (!CreateProcessW(program.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                             &process_))
             return;
-        if (WaitForSingleObject(ready_, 10000) != WAIT_OBJECT_0) return;
+        processOwner_.Reset(process_.hProcess);
+        threadOwner_.Reset(process_.hThread);
+        if (WaitForSingleObject(ready_.Get(), 10000) != WAIT_OBJECT_0) return;
         PumpUntil(
             [this] {
                 window_ = FindWindowW(L"Static", L"hung application");
@@ -69,11 +72,7 @@ public:
         if (process_.hProcess) {
             const ChildEnd end = WaitForChild(process_.hProcess, hangMs_ + 5000);
             if (end != 0) std::printf("hung_app.exe after WM_CLOSE: %s\n", Describe(end).c_str());
-            CloseHandle(process_.hThread);
-            CloseHandle(process_.hProcess);
         }
-        if (ready_) CloseHandle(ready_);
-        if (ended_) CloseHandle(ended_);
     }
 
     HWND Window() const { return window_; }
@@ -89,28 +88,30 @@ public:
     // Stops answering for the hang's length, leaving the foreground where it
     // is; false when it did not start hanging.
     bool HangInBackground() {
-        ResetEvent(ended_);
+        ResetEvent(ended_.Get());
         PostMessageW(window_, WM_APP + 1, 0, 0);
-        return WaitForSingleObject(ready_, 5000) == WAIT_OBJECT_0;
+        return WaitForSingleObject(ready_.Get(), 5000) == WAIT_OBJECT_0;
     }
 
     // Whether the hang started last is still going on.
-    bool StillHung() const { return WaitForSingleObject(ended_, 0) == WAIT_TIMEOUT; }
+    bool StillHung() const { return WaitForSingleObject(ended_.Get(), 0) == WAIT_TIMEOUT; }
 
     // Takes the foreground and stops answering for the hang's length; false when the
     // foreground could not be given to it.
     bool HangInForeground() {
-        ResetEvent(ended_);
+        ResetEvent(ended_.Get());
         PostMessageW(window_, WM_APP, 0, 0);
-        if (WaitForSingleObject(ready_, 5000) != WAIT_OBJECT_0) return false;
+        if (WaitForSingleObject(ready_.Get(), 5000) != WAIT_OBJECT_0) return false;
         return PumpUntil([this] { return GetForegroundWindow() == window_; }, 2000);
     }
 
 private:
     DWORD hangMs_;
-    HANDLE ready_ = nullptr;
-    HANDLE ended_ = nullptr;
+    UniqueHandle ready_;
+    UniqueHandle ended_;
     PROCESS_INFORMATION process_ = {};
+    UniqueHandle processOwner_;  // process_'s two handles
+    UniqueHandle threadOwner_;
     HWND window_ = nullptr;
 };
 

@@ -22,6 +22,7 @@
 #include "support/system_settings.h"
 #include "takecmd/hostkit.h"
 #include "watch/timer.h"
+#include "frame/unique.h"
 
 namespace {
 
@@ -366,11 +367,12 @@ TEST(SoakTest, TwentyThousandTicksUnderChurn) {
     GetModuleFileNameW(nullptr, path, MAX_PATH);
     const wchar_t* name = wcsrchr(path, L'\\') ? wcsrchr(path, L'\\') + 1 : path;
     const std::wstring keyPath = std::wstring(L"Software\\Wine\\AppDefaults\\") + name + L"\\X11 Driver";
-    HKEY key = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS,
-              RegCreateKeyExW(HKEY_CURRENT_USER, keyPath.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr));
-    RegSetValueExW(key, L"Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"N"), 2 * sizeof(wchar_t));
-    RegCloseKey(key);
+    {
+        UniqueKey key;
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, keyPath.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                                                 key.Put(), nullptr));
+        RegSetValueExW(key.Get(), L"Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"N"), 2 * sizeof(wchar_t));
+    }
 
     SetEnvironmentVariableW(L"SKYLATCH_SOAK_CHILD", L"1");
     std::wstring command = std::wstring(L"\"") + path + L"\" --gtest_filter=SoakTest.TwentyThousandTicksUnderChurn";
@@ -380,9 +382,8 @@ TEST(SoakTest, TwentyThousandTicksUnderChurn) {
     ASSERT_TRUE(CreateProcessW(path, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process));
     SetEnvironmentVariableW(L"SKYLATCH_SOAK_CHILD", nullptr);
     const ULONGLONG started = GetTickCount64();
-    const ChildEnd end = WaitForChild(process.hProcess, 270000);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    const UniqueHandle childProcess(process.hProcess), childThread(process.hThread);
+    const ChildEnd end = WaitForChild(childProcess.Get(), 270000);
     // The child's end is told in words even when the child printed nothing.
     std::printf("soak child: %s after %llu ms\n", Describe(end).c_str(), GetTickCount64() - started);
     std::fflush(stdout);

@@ -25,7 +25,7 @@ std::wstring Widen(const char* text) { return std::wstring(text, text + strlen(t
 }  // namespace
 
 PluginModule::PluginModule() {
-    module_ = LoadLibraryW((ProgramFolder() + PLUGIN_DLL_NAME).c_str());
+    module_.Reset(LoadLibraryW((ProgramFolder() + PLUGIN_DLL_NAME).c_str()));
     if (!module_) return;
     for (const char* name : VARIABLES)
         HostRegisterVariable(Widen(name).c_str(), As<HostVariableFunction>(Export(name)));
@@ -35,10 +35,9 @@ PluginModule::~PluginModule() {
     if (!module_) return;
     if (initialized_) As<FlagFunction>(Export("ShutdownPlugin"))(0);
     for (const char* name : VARIABLES) HostRegisterVariable(Widen(name).c_str(), nullptr);
-    FreeLibrary(module_);
 }
 
-FARPROC PluginModule::Export(const char* name) const { return module_ ? GetProcAddress(module_, name) : nullptr; }
+FARPROC PluginModule::Export(const char* name) const { return module_ ? GetProcAddress(module_.Get(), name) : nullptr; }
 
 PluginInfo* PluginModule::Info() { return As<InfoFunction>(Export("GetPluginInfo"))(); }
 

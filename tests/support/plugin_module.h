@@ -8,6 +8,7 @@
 #include <string>
 
 #include "frame/plugin.h"
+#include "frame/unique.h"
 
 class PluginModule {
 public:
@@ -17,7 +18,7 @@ public:
     PluginModule(const PluginModule&) = delete;
     PluginModule& operator=(const PluginModule&) = delete;
 
-    bool Loaded() const { return module_ != nullptr; }
+    bool Loaded() const { return static_cast<bool>(module_); }
     PluginInfo* Info();
     // InitializePlugin's result; afterwards the destructor calls ShutdownPlugin.
     int Initialize();
@@ -31,6 +32,6 @@ public:
     FARPROC Export(const char* name) const;
 
 private:
-    HMODULE module_ = nullptr;
+    UniqueModule module_;
     bool initialized_ = false;
 };

@@ -1,4 +1,5 @@
 #include "support/registry.h"
+#include "frame/unique.h"
 
 namespace {
 constexpr const wchar_t* PARENT_KEY = L"Software\\DIZevizer";
@@ -14,11 +15,10 @@ ScopedOptionsKeys::ScopedOptionsKeys() { DeleteKeys(); }
 ScopedOptionsKeys::~ScopedOptionsKeys() { DeleteKeys(); }
 
 bool WriteOptionValue(HKEY root, LPCWSTR name, DWORD type, const void* data, DWORD size) {
-    HKEY key = nullptr;
-    if (RegCreateKeyExW(root, KEY, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS) return false;
-    LONG status = RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size);
-    RegCloseKey(key);
-    return status == ERROR_SUCCESS;
+    UniqueKey key;
+    if (RegCreateKeyExW(root, KEY, 0, nullptr, 0, KEY_WRITE, nullptr, key.Put(), nullptr) != ERROR_SUCCESS)
+        return false;
+    return RegSetValueExW(key.Get(), name, 0, type, static_cast<const BYTE*>(data), size) == ERROR_SUCCESS;
 }
 
 bool WriteOptionDword(HKEY root, LPCWSTR name, DWORD value) {
@@ -29,10 +29,9 @@ VolatileParentKey::VolatileParentKey() {
     RegDeleteKeyW(HKEY_CURRENT_USER, KEY);
     LONG status = RegDeleteKeyW(HKEY_CURRENT_USER, PARENT_KEY);
     ready_ = status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
-    HKEY key = nullptr;
+    UniqueKey key;
     ready_ = ready_ && RegCreateKeyExW(HKEY_CURRENT_USER, PARENT_KEY, 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS,
-                                       nullptr, &key, nullptr) == ERROR_SUCCESS;
-    if (key) RegCloseKey(key);
+                                       nullptr, key.Put(), nullptr) == ERROR_SUCCESS;
 }
 
 VolatileParentKey::~VolatileParentKey() { RegDeleteKeyW(HKEY_CURRENT_USER, PARENT_KEY); }

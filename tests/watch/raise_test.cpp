@@ -6,6 +6,7 @@
 #include "support/system_settings.h"
 #include "test_windows.h"
 #include "watch/raise.h"
+#include "frame/unique.h"
 
 namespace {
 
@@ -65,20 +66,18 @@ public:
     static constexpr DWORD HANG_LIMIT_MS = 10000;
 
     HungThreadWindow() {
-        ready_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-        release_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        ended_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        thread_ = CreateThread(nullptr, 0, Run, this, 0, &threadId_);
-        if (thread_) WaitForSingleObject(ready_, 5000);
+        ready_.Reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+        release_.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        ended_.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        thread_.Reset(CreateThread(nullptr, 0, Run, this, 0, &threadId_));
+        if (thread_.Get()) WaitForSingleObject(ready_.Get(), 5000);
     }
     ~HungThreadWindow() {
-        SetEvent(release_);
-        if (thread_) {
+        SetEvent(release_.Get());
+        if (thread_.Get()) {
             PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
-            WaitForSingleObject(thread_, HANG_LIMIT_MS + 5000);
-            CloseHandle(thread_);
+            WaitForSingleObject(thread_.Get(), HANG_LIMIT_MS + 5000);
         }
-        for (HANDLE event : {ready_, release_, ended_}) CloseHandle(event);
     }
     HungThreadWindow(const HungThreadWindow&) = delete;
     HungThreadWindow& operator=(const HungThreadWindow&) = delete;
@@ -89,9 +88,9 @@ public:
     // Returns once the thread has stopped pumping.
     bool Hang() {
         PostMessageW(window_, HANG, 0, 0);
-        return WaitForSingleObject(ready_, 5000) == WAIT_OBJECT_0;
+        return WaitForSingleObject(ready_.Get(), 5000) == WAIT_OBJECT_0;
     }
-    bool StillHung() const { return WaitForSingleObject(ended_, 0) == WAIT_TIMEOUT; }
+    bool StillHung() const { return WaitForSingleObject(ended_.Get(), 0) == WAIT_TIMEOUT; }
 
 private:
     static constexpr UINT HANG = WM_APP + 7;
@@ -99,13 +98,13 @@ private:
     static DWORD WINAPI Run(void* self) {
         auto* fixture = static_cast<HungThreadWindow*>(self);
         fixture->window_ = MakeWindow(L"Static", 700, 500, 250, 150);
-        SetEvent(fixture->ready_);
+        SetEvent(fixture->ready_.Get());
         MSG message;
         while (GetMessageW(&message, nullptr, 0, 0) > 0) {
             if (message.message == HANG) {
-                SetEvent(fixture->ready_);
-                WaitForSingleObject(fixture->release_, HANG_LIMIT_MS);  // nothing is pumped meanwhile
-                SetEvent(fixture->ended_);
+                SetEvent(fixture->ready_.Get());
+                WaitForSingleObject(fixture->release_.Get(), HANG_LIMIT_MS);  // nothing is pumped meanwhile
+                SetEvent(fixture->ended_.Get());
             } else {
                 DispatchMessageW(&message);
             }
@@ -114,10 +113,10 @@ private:
         return 0;
     }
 
-    HANDLE ready_ = nullptr;
-    HANDLE release_ = nullptr;
-    HANDLE ended_ = nullptr;
-    HANDLE thread_ = nullptr;
+    UniqueHandle ready_;
+    UniqueHandle release_;
+    UniqueHandle ended_;
+    UniqueHandle thread_;
     DWORD threadId_ = 0;
     HWND window_ = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "test_windows.h"
 
 #include "support/pump.h"
+#include "frame/unique.h"
 
 namespace {
 
@@ -60,11 +61,10 @@ bool MakeForeground(HWND window) { return SetForegroundWindow(window) && GetFore
 
 HWND ForegroundOfAnotherThread() {
     if (!OtherWindow) {
-        HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        HANDLE thread = CreateThread(nullptr, 0, RunOtherThread, ready, 0, &OtherThread);
-        WaitForSingleObject(ready, 5000);
-        CloseHandle(ready);
-        if (thread) CloseHandle(thread);  // the thread runs on until the process ends
+        const UniqueHandle ready(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        // The thread runs on until the process ends; its handle is not needed.
+        const UniqueHandle thread(CreateThread(nullptr, 0, RunOtherThread, ready.Get(), 0, &OtherThread));
+        WaitForSingleObject(ready.Get(), 5000);
     }
     if (!OtherWindow) return nullptr;
     PostMessageW(OtherWindow, TAKE_FOREGROUND, 0, 0);
