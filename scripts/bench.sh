@@ -82,12 +82,14 @@ rows() {
     on && n == 1 && /ratio med/ {
       label = substr($0, 1, index($0, " n=") - 1); sub(/^ +/, "", label); sub(/ +$/, "", label)
       ratio = $0; sub(/.*\| ratio /, "", ratio); sub(/ \|.*/, "", ratio)
-      print "1. tick/floor, " label "\t" ratio
+      verdict = $0; sub(/.*: /, "", verdict)
+      print "1. tick/floor, " label "\t" ratio ", " verdict
     }
     on && n == 5 && / growth [-+]/ {
       label = $0; sub(/ +before.*/, "", label); sub(/^ +/, "", label)
       growth = $0; sub(/.*growth /, "", growth); sub(/ *\|.*/, "", growth)
-      print "5. " label "\t" growth
+      verdict = $0; sub(/.*: /, "", verdict)
+      print "5. " label "\t" growth ", " verdict
     }' "$1"
 }
 echo "== Skylatch-x86.dll, 32-bit prefix"
@@ -107,10 +109,11 @@ if [ "$both" = 1 ]; then
   done
   {
     echo
-    echo "Figures 1 and 5 side by side (ratios: median and 99th percentile; growth over 100,000 ticks):"
-    printf '%-56s %-26s %s\n' "" "Skylatch-x86.dll" "Skylatch-x64.dll"
+    echo "Figures 1 and 5 side by side (ratios: median and 99th percentile, goal median <= 1.3;" \
+      "growth over 100,000 ticks, goal none; each with met or missed):"
+    printf '%-56s %-32s %s\n' "" "Skylatch-x86.dll" "Skylatch-x64.dll"
     paste "$BUILD_DIR/bench-x86-rows.txt" "$BUILD_DIR/bench-x64-rows.txt" |
-      awk -F '\t' '{ printf "%-56s %-26s %s\n", $1, $2, ($3 == $1 ? $4 : $4 " (" $3 ")") }'
+      awk -F '\t' '{ printf "%-56s %-32s %s\n", $1, $2, ($3 == $1 ? $4 : $4 " (" $3 ")") }'
     if [ "$figure" = "" ] || [ "$figure" = 5 ]; then
       echo "Sizes: Skylatch-x86.dll $(stat -c %s "$BUILD_DIR/bin/Skylatch-x86.dll") bytes," \
         "Skylatch-x64.dll $(stat -c %s "$BUILD_DIR_X64/bin/Skylatch-x64.dll") bytes (imports: 5a above)"
