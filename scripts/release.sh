@@ -7,12 +7,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
-BUILD_DIR=${BUILD_DIR:-build}
-BUILD_DIR_X64=${BUILD_DIR_X64:-build-x64}
-for pair in "$BUILD_DIR:cmake/mingw-i686.cmake" "$BUILD_DIR_X64:cmake/mingw-x86_64.cmake"; do
-  tree=${pair%%:*}
-  toolchain=${pair#*:}
-  cmake -S . -B "$tree" -DCMAKE_TOOLCHAIN_FILE="$toolchain" --no-warn-unused-cli >/dev/null
-  cmake --build "$tree" -j "$(nproc)" --target skylatch_plugin >/dev/null
-done
+source scripts/build-trees.sh
+build_trees always --target skylatch_plugin >/dev/null
 cmake -DX86_BUILD="$BUILD_DIR" -DX64_BUILD="$BUILD_DIR_X64" -DOUT_DIR=dist -P cmake/release.cmake

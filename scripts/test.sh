@@ -18,16 +18,8 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 # BUILD_DIR and BUILD_DIR_X64 let several work trees or sessions build side
 # by side.
-BUILD_DIR=${BUILD_DIR:-build}
-BUILD_DIR_X64=${BUILD_DIR_X64:-build-x64}
-for pair in "$BUILD_DIR:cmake/mingw-i686.cmake" "$BUILD_DIR_X64:cmake/mingw-x86_64.cmake"; do
-  tree=${pair%%:*}
-  toolchain=${pair#*:}
-  if [ $# -eq 0 ] || [ ! -f "$tree/CMakeCache.txt" ]; then
-    cmake -S . -B "$tree" -DCMAKE_TOOLCHAIN_FILE="$toolchain" --no-warn-unused-cli >/dev/null
-  fi
-  cmake --build "$tree" -j "$(nproc)"
-done
+source scripts/build-trees.sh
+build_trees "$([ $# -eq 0 ] && echo always || echo when-new)"
 # The release archive, which the release_archive test opens.
 if [ $# -eq 0 ]; then
   BUILD_DIR=$BUILD_DIR BUILD_DIR_X64=$BUILD_DIR_X64 bash scripts/release.sh
