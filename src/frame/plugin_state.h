@@ -24,7 +24,11 @@ struct ScreenRect {
 struct PluginState {
     DWORD MainThreadId;               // the host thread whose windows the timer watches
     OSVERSIONINFOEXW WindowsVersion;  // filled by ProbeWindowsVersion
-    DWORD* AncestorList;              // heap array: this process, parent, grandparent, ...
+    // Heap array: this process, parent, grandparent, ... It lives from the
+    // load to ShutdownPlugin, which frees it (FreeAncestorList): the one
+    // allocation of the plug-in that is a plain pointer of the record
+    // rather than held by an owner, since the record is plain data.
+    DWORD* AncestorList;
     int AncestorCount;
     HWND PopupList[POPUP_SLOTS];  // popups already handled; 0 is a free slot
     ScreenRect VirtualScreen;     // bounding rectangle of all monitors
