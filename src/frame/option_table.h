@@ -30,7 +30,7 @@ constexpr int TIMER_MS_MAX = 1000;
 
 // One row per option: where it comes from, what it may be, what it is
 // without a source, and where the record keeps it.
-struct OptionSpec {
+struct OptionEntry {
     LPCWSTR EnvironmentName;  // the variable the load reads first
     LPCWSTR ValueName;        // the REG_DWORD value under OPTIONS_KEY
     int Minimum;
@@ -42,7 +42,7 @@ struct OptionSpec {
 // Rows of OPTION_TABLE, in the order the save writes them.
 enum OptionRow { OPTION_TIMER_MS, OPTION_CONSOLE2_ONLY, OPTION_ALWAYS_CENTER, OPTION_RESTORE_FOCUS, OPTION_COUNT };
 
-constexpr OptionSpec OPTION_TABLE[OPTION_COUNT] = {
+constexpr OptionEntry OPTION_TABLE[OPTION_COUNT] = {
     {L"Skylatch_Timer", L"TimerMS", TIMER_MS_MIN, TIMER_MS_MAX, 125, &PluginOptions::TimerMS},
     {L"Skylatch_Console2_Only", L"Console2Only", INT_MIN, INT_MAX, 0, &PluginOptions::Console2Only},
     {L"Skylatch_Always_Center", L"AlwaysCenter", INT_MIN, INT_MAX, CENTER_ALWAYS, &PluginOptions::AlwaysCenter},

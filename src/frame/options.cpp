@@ -17,9 +17,9 @@ constexpr DWORD ENVIRONMENT_CHARS = 1024;
 
 void OptionsInSaveOrder(const PluginOptions& options, StoredOption stored[SAVED_OPTIONS]) {
     for (int row = 0; row < OPTION_COUNT; ++row) {
-        const OptionSpec& spec = OPTION_TABLE[row];
+        const OptionEntry& entry = OPTION_TABLE[row];
         // A negative value is stored as its 32-bit two's complement.
-        stored[row] = {spec.ValueName, static_cast<DWORD>(options.*spec.Field)};
+        stored[row] = {entry.ValueName, static_cast<DWORD>(options.*entry.Field)};
     }
 }
 
@@ -80,14 +80,14 @@ int LoadOption(LPCWSTR variable, LPCWSTR valueName, int minimum, int maximum, in
 }
 
 void LoadTableOption(OptionRow row, bool withEnvironment) {
-    const OptionSpec& spec = OPTION_TABLE[row];
-    State.Options.*spec.Field = LoadOption(withEnvironment ? spec.EnvironmentName : nullptr, spec.ValueName,
-                                           spec.Minimum, spec.Maximum, spec.Default);
+    const OptionEntry& entry = OPTION_TABLE[row];
+    State.Options.*entry.Field = LoadOption(withEnvironment ? entry.EnvironmentName : nullptr, entry.ValueName,
+                                            entry.Minimum, entry.Maximum, entry.Default);
 }
 
 void ResetTableOption(OptionRow row) {
-    const OptionSpec& spec = OPTION_TABLE[row];
-    State.Options.*spec.Field = spec.Default;
+    const OptionEntry& entry = OPTION_TABLE[row];
+    State.Options.*entry.Field = entry.Default;
 }
 
 int SaveOptions() {
