@@ -59,9 +59,10 @@ protected:
     }
     DWORD AttachCommandLine(const std::wstring& commandLine) {
         StagedProcess process = StartStagedProcess(commandLine, 0);
-        EXPECT_TRUE(process.Started()) << Utf8(commandLine);
+        EXPECT_TRUE(process.Started()) << Utf8(commandLine) << " did not start: CreateProcess error " << GetLastError();
         const DWORD id = process.id;
-        EXPECT_TRUE(PumpMessagesUntil([id] { return AttachedToConsole(id); }, 15000));
+        EXPECT_TRUE(process.Started() && PumpMessagesUntil([id] { return AttachedToConsole(id); }, 15000))
+            << "process " << id << " never appeared in this console's process list";
         companions_.push_back(std::move(process));
         return id;
     }
