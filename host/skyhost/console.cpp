@@ -69,6 +69,19 @@ void Deliver(Text* pending, Handle handle) {
     pending->erase(0, start);
 }
 
+// A script whose first bytes are UTF-16 text is refused as a whole: one
+// fatal line and the end of the input. True when it was.
+bool RefusedAsUtf16(const std::string& start) {
+    if (!LooksLikeUtf16(start)) return false;
+    InputLine line;
+    line.number = 1;
+    line.fatal = true;
+    line.error = L"the script is UTF-16 text; it must be UTF-8 or ANSI text: nothing of it is run";
+    Push(line);
+    PushEnd();
+    return true;
+}
+
 DWORD WINAPI ReadInput(LPVOID) {
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     DWORD mode = 0;
@@ -90,27 +103,11 @@ DWORD WINAPI ReadInput(LPVOID) {
         while (ReadFile(input, chunk, sizeof chunk, &read, nullptr) && read > 0) {
             pending.append(chunk, read);
             if (first && pending.size() < 4 && pending.find('\n') == std::string::npos) continue;
-            if (first && LooksLikeUtf16(pending)) {
-                InputLine line;
-                line.number = 1;
-                line.fatal = true;
-                line.error = L"the script is UTF-16 text; it must be UTF-8 or ANSI text: nothing of it is run";
-                Push(line);
-                PushEnd();
-                return 0;
-            }
+            if (first && RefusedAsUtf16(pending)) return 0;
             first = false;
             Deliver(&pending, PushBytes);
         }
-        if (first && LooksLikeUtf16(pending)) {
-            InputLine line;
-            line.number = 1;
-            line.fatal = true;
-            line.error = L"the script is UTF-16 text; it must be UTF-8 or ANSI text: nothing of it is run";
-            Push(line);
-            PushEnd();
-            return 0;
-        }
+        if (first && RefusedAsUtf16(pending)) return 0;
         if (!pending.empty()) PushBytes(pending);
     }
     PushEnd();

@@ -74,7 +74,6 @@ inline void ReleaseLibrary(HMODULE module) { FreeLibrary(module); }
 inline void DeleteGdiObject(HGDIOBJ object) { DeleteObject(object); }
 inline void DeleteMemoryDc(HDC dc) { DeleteDC(dc); }
 inline void Unhook(HHOOK hook) { UnhookWindowsHookEx(hook); }
-inline void DestroyWindowHandle(HWND window) { DestroyWindow(window); }
 }  // namespace unique_detail
 
 // A kernel handle. Most calls return null on failure, but a few (a file, a
@@ -106,7 +105,6 @@ using UniqueGdiObject = Unique<SimplePolicy<HGDIOBJ, unique_detail::Null<HGDIOBJ
 // goes back with ReleaseDC, which needs the window: use ScopeExit).
 using UniqueMemoryDc = Unique<SimplePolicy<HDC, unique_detail::Null<HDC>, unique_detail::DeleteMemoryDc>>;
 using UniqueHook = Unique<SimplePolicy<HHOOK, unique_detail::Null<HHOOK>, unique_detail::Unhook>>;
-using UniqueWindow = Unique<SimplePolicy<HWND, unique_detail::Null<HWND>, unique_detail::DestroyWindowHandle>>;
 
 // An array of count elements from the C heap (uninitialised); empty on failure.
 template <typename T>

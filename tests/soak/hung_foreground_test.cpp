@@ -141,17 +141,23 @@ TEST(HungForegroundTest, InputIsSharedOnlyWithAnAnsweringForegroundOfAnotherThre
     }
 }
 
-TEST(HungForegroundTest, TickDoesNotWaitForAHungForegroundApplication) {
-    HungApplication application;
-    ASSERT_NE(nullptr, application.Window()) << "hung_app.exe did not show its window; it is " << application.State();
-    const DWORD timeout = ForegroundLockTimeout();
-
+// The record as the load leaves it for this thread: popups placed only when
+// needed, the focus always given back.
+void ResetTickState() {
     ResetPluginState();
     State.MainThreadId = GetCurrentThreadId();
     RefreshVirtualScreen();
     State.ScreenRefreshTicks = 24;
     State.Options.AlwaysCenter = 0;
     State.Options.RestoreFocus = 1;
+}
+
+TEST(HungForegroundTest, TickDoesNotWaitForAHungForegroundApplication) {
+    HungApplication application;
+    ASSERT_NE(nullptr, application.Window()) << "hung_app.exe did not show its window; it is " << application.State();
+    const DWORD timeout = ForegroundLockTimeout();
+
+    ResetTickState();
     HWND host = MakeWindow(L"Static", 50, 50);
     State.ConsoleWindow = host;
     State.ConsoleVisible = 1;
@@ -197,12 +203,7 @@ TEST(HungHostTest, FocusRestorationDoesNotWaitForAHungHostWindow) {
     ASSERT_NE(nullptr, application.Window()) << "hung_app.exe did not start";
     const DWORD timeout = ForegroundLockTimeout();
 
-    ResetPluginState();
-    State.MainThreadId = GetCurrentThreadId();
-    RefreshVirtualScreen();
-    State.ScreenRefreshTicks = 24;
-    State.Options.AlwaysCenter = 0;
-    State.Options.RestoreFocus = 1;
+    ResetTickState();
     State.ConsoleVisible = 0;  // no console window, so no search on a visibility change
     State.TakeCommandWindow = application.Window();
     ASSERT_EQ(application.Window(), GetHostWindow());
