@@ -348,26 +348,69 @@ std::wstring VariableCallName(const std::wstring& line) {
                          : L"the variable function " + names + L", while the line's variables were expanded";
 }
 
-// Runs one input line; false when the script asks to end.
-bool RunLine(const std::wstring& input) {
-    if (EchoLines) Out(L"> " + input + L"\r\n");
-    ScriptLine first = SplitLine(input);
-    if (first.verb.empty() || IsVerb(first.verb, L"rem")) return true;
+// Staged popups and screenshots report their own errors; a failure still
+// counts as a script error.
+void NoteFailure(bool ok) {
+    if (!ok) ScriptFailed = true;
+}
 
-    // Variables are expanded in the whole line first, as the command processor does.
-    std::vector<wchar_t> buffer = Writable(input, 8192);
-    {
-        const std::wstring what = VariableCallName(input);
-        PluginCall call(what.c_str());
-        HostExpandVariables(buffer.data(), static_cast<int>(buffer.size()));
-    }
-    ScriptLine line = SplitLine(buffer.data());
-    const std::wstring& verb = line.verb;
-    if (verb.empty()) return true;
+void RunEcho(const std::wstring& text) { Out(text + L"\r\n"); }
 
-    // A plug-in's command takes the place of a built-in one of the same name.
+void RunSleep(const std::wstring& milliseconds) {
+    int number = 0;
+    if (ParseInteger(milliseconds, &number) && number >= 0)
+        PumpFor(static_cast<DWORD>(number));
+    else
+        ScriptError(L"sleep needs a number of milliseconds\r\n");
+}
+
+void RunPopup(const std::wstring& arguments) {
+    PopupRequest request;
+    std::wstring error;
+    if (ParsePopupRequest(arguments, &request, &error))
+        NoteFailure(CreateStagedPopup(request));
+    else
+        ScriptError(error + L"\r\n");
+}
+
+void RunPopups(const std::wstring&) { ListStagedPopups(); }
+
+void RunClose(const std::wstring& popup) {
+    int number = 0;
+    if (ParseInteger(popup, &number))
+        NoteFailure(CloseStagedPopup(number));
+    else
+        ScriptError(L"close needs a popup number\r\n");
+}
+
+void RunScreenshot(const std::wstring& path) { NoteFailure(TakeScreenshot(path)); }
+
+// The built-in commands, each given the rest of its line with the variables
+// expanded. A verb without a handler ends the script.
+struct BuiltIn {
+    const wchar_t* Verb;
+    void (*Run)(const std::wstring& rest);
+};
+
+constexpr BuiltIn BUILT_INS[] = {
+    {L"quit", nullptr},
+    {L"exit", nullptr},
+    {L"echo", RunEcho},
+    {L"set", RunSet},
+    {L"help", RunHelp},
+    {L"usage", RunUsage},
+    {L"sleep", RunSleep},
+    {L"popup", RunPopup},
+    {L"popups", RunPopups},
+    {L"close", RunClose},
+    {L"screenshot", RunScreenshot},
+};
+
+// Runs the plug-in's command of that name, if it has one; its result
+// becomes %? and %_?.
+bool RunPluginCommand(const ScriptLine& line) {
     for (const PluginCommand& command : Plugin.commands) {
-        if (!IsVerb(verb, command.name.c_str())) continue;
+        if (!IsVerb(line.verb, command.name.c_str())) continue;
         std::vector<wchar_t> arguments = Writable(line.rest, 8192);
         int result = 0;
         {
@@ -377,41 +420,35 @@ bool RunLine(const std::wstring& input) {
         SetResult(result);
         return true;
     }
-    int number = 0;
-    if (IsVerb(verb, L"quit") || IsVerb(verb, L"exit")) {
-        return false;
-    } else if (IsVerb(verb, L"echo")) {
-        Out(line.rest + L"\r\n");
-    } else if (IsVerb(verb, L"set")) {
-        RunSet(line.rest);
-    } else if (IsVerb(verb, L"help")) {
-        RunHelp(line.rest);
-    } else if (IsVerb(verb, L"usage")) {
-        RunUsage(line.rest);
-    } else if (IsVerb(verb, L"sleep")) {
-        if (ParseInteger(line.rest, &number) && number >= 0)
-            PumpFor(static_cast<DWORD>(number));
-        else
-            ScriptError(L"sleep needs a number of milliseconds\r\n");
-    } else if (IsVerb(verb, L"popup")) {
-        PopupRequest request;
-        std::wstring error;
-        if (ParsePopupRequest(line.rest, &request, &error))
-            ScriptFailed = !CreateStagedPopup(request) || ScriptFailed;
-        else
-            ScriptError(error + L"\r\n");
-    } else if (IsVerb(verb, L"popups")) {
-        ListStagedPopups();
-    } else if (IsVerb(verb, L"close")) {
-        if (ParseInteger(line.rest, &number))
-            ScriptFailed = !CloseStagedPopup(number) || ScriptFailed;
-        else
-            ScriptError(L"close needs a popup number\r\n");
-    } else if (IsVerb(verb, L"screenshot")) {
-        ScriptFailed = !TakeScreenshot(line.rest) || ScriptFailed;
-    } else {
-        ScriptError(L"unknown command \"" + verb + L"\" (skyhost --help lists the commands)\r\n");
+    return false;
+}
+
+// The line with its variables expanded, as the command processor does.
+std::wstring Expanded(const std::wstring& input) {
+    std::vector<wchar_t> buffer = Writable(input, 8192);
+    const std::wstring what = VariableCallName(input);
+    PluginCall call(what.c_str());
+    HostExpandVariables(buffer.data(), static_cast<int>(buffer.size()));
+    return buffer.data();
+}
+
+// Runs one input line; false when the script asks to end.
+bool RunLine(const std::wstring& input) {
+    if (EchoLines) Out(L"> " + input + L"\r\n");
+    ScriptLine first = SplitLine(input);
+    if (first.verb.empty() || IsVerb(first.verb, L"rem")) return true;
+
+    ScriptLine line = SplitLine(Expanded(input));
+    if (line.verb.empty()) return true;
+    // A plug-in's command takes the place of a built-in one of the same name.
+    if (RunPluginCommand(line)) return true;
+    for (const BuiltIn& builtIn : BUILT_INS) {
+        if (!IsVerb(line.verb, builtIn.Verb)) continue;
+        if (!builtIn.Run) return false;
+        builtIn.Run(line.rest);
+        return true;
     }
+    ScriptError(L"unknown command \"" + line.verb + L"\" (skyhost --help lists the commands)\r\n");
     return true;
 }
 
