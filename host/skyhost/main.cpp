@@ -151,14 +151,7 @@ std::vector<wchar_t> Writable(const std::wstring& text, size_t minimum) {
 
 // The names of Functions: the command names and the variables ('_' first).
 void ReadFunctionList(LPCWSTR list) {
-    std::wstring names = list ? list : L"";
-    size_t start = 0;
-    while (start <= names.size()) {
-        size_t comma = names.find(L',', start);
-        if (comma == std::wstring::npos) comma = names.size();
-        std::wstring name = SplitLine(names.substr(start, comma - start)).verb;
-        start = comma + 1;
-        if (name.empty()) continue;
+    for (const std::wstring& name : FunctionNames(list ? list : L"")) {
         FARPROC function = GetProcAddress(Plugin.module.Get(), Narrow(name).c_str());
         if (!function) {
             Err(L"the plug-in lists \"" + name + L"\" but does not export it\r\n");
@@ -323,12 +316,11 @@ void RunUsage(const std::wstring& name) {
 }
 
 void RunSet(const std::wstring& assignment) {
-    size_t equals = assignment.find(L'=');
-    if (equals == std::wstring::npos || equals == 0) {
+    std::wstring name, value;
+    if (!ParseAssignment(assignment, &name, &value)) {
         ScriptError(L"set needs NAME=VALUE\r\n");
         return;
     }
-    std::wstring name = assignment.substr(0, equals), value = assignment.substr(equals + 1);
     SetEnvironmentVariableW(name.c_str(), value.empty() ? nullptr : value.c_str());
 }
 
