@@ -15,6 +15,7 @@
 #include "skyhost/script.h"
 #include "takecmd/hostkit.h"
 #include "takecmd/system_message.h"
+#include "takecmd/utf8.h"
 
 namespace {
 
@@ -126,14 +127,6 @@ void ScriptError(const std::wstring& text) {
 template <typename F>
 F Export(const char* name) {
     return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(Plugin.module.Get(), name)));
-}
-
-std::string Narrow(const std::wstring& text) {
-    int size =
-        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string result(size, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &result[0], size, nullptr, nullptr);
-    return result;
 }
 
 void SetResult(int result) {

@@ -2,6 +2,7 @@
 // (the pure functions) and the command's tests of what they report.
 #pragma once
 
+#include <cstddef>
 #include <ostream>
 #include <random>
 #include <string>
@@ -9,28 +10,21 @@
 
 #include "command/tokens.h"
 
+// The scans' faults by name in failure messages.
+template <typename Fault, size_t N>
+std::ostream& PrintFault(std::ostream& out, Fault fault, const char* const (&names)[N]) {
+    const size_t index = static_cast<size_t>(fault);
+    return index < N ? out << names[index] : out << "fault " << index;
+}
+
 inline std::ostream& operator<<(std::ostream& out, TokenFault fault) {
-    switch (fault) {
-        case TokenFault::None:
-            return out << "TokenFault::None";
-        case TokenFault::NullText:
-            return out << "TokenFault::NullText";
-        case TokenFault::StoreFull:
-            return out << "TokenFault::StoreFull";
-    }
-    return out << "TokenFault(" << static_cast<int>(fault) << ")";
+    static const char* const names[] = {"TokenFault::None", "TokenFault::NullText", "TokenFault::StoreFull"};
+    return PrintFault(out, fault, names);
 }
 
 inline std::ostream& operator<<(std::ostream& out, YesNoFault fault) {
-    switch (fault) {
-        case YesNoFault::None:
-            return out << "YesNoFault::None";
-        case YesNoFault::NotYesNo:
-            return out << "YesNoFault::NotYesNo";
-        case YesNoFault::NullPointer:
-            return out << "YesNoFault::NullPointer";
-    }
-    return out << "YesNoFault(" << static_cast<int>(fault) << ")";
+    static const char* const names[] = {"YesNoFault::None", "YesNoFault::NotYesNo", "YesNoFault::NullPointer"};
+    return PrintFault(out, fault, names);
 }
 
 namespace argument_cases {

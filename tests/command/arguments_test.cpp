@@ -11,7 +11,7 @@
 #include "argument_cases.h"
 #include "command/number.h"
 #include "command/tokens.h"
-#include "support/narrow.h"
+#include "takecmd/utf8.h"
 
 namespace {
 

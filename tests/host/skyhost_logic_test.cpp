@@ -13,7 +13,7 @@
 #include "skyhost/png.h"
 #include "skyhost/script.h"
 #include "takecmd/system_message.h"
-#include "support/narrow.h"
+#include "takecmd/utf8.h"
 
 namespace {
 

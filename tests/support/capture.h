@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "support/narrow.h"
+#include "takecmd/utf8.h"  // Narrow, for readable failure messages
 
 // While one exists, Printf, QPuts and Qprintf of the stand-in host write here
 // instead of to the process's handles. Only one may exist at a time.

@@ -1,4 +1,4 @@
-#include "support/narrow.h"
+#include "takecmd/utf8.h"
 
 #include <windows.h>
 
