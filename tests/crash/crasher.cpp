@@ -4,12 +4,15 @@
 //   crasher timer    faults in a timer procedure, which the message
 //                    dispatch swallows; the program then says it went on
 //   crasher none     ends normally with exit code 7
+//   crasher exit-hang  says its tests are over, then hangs in its exit
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "crash/crash_report.h"
+#include "support/tests_done.h"
 
 namespace {
 // volatile keeps the compiler from seeing through the faults.
@@ -49,6 +52,10 @@ int main(int argc, char** argv) {
         return 5;
     } else if (!std::strcmp(mode, "none")) {
         return 7;
+    } else if (!std::strcmp(mode, "exit-hang")) {
+        std::atexit([] { Sleep(INFINITE); });
+        RecordTestsDone(0);
+        return 0;
     }
     std::printf("crasher: still alive\n");
     return 1;
