@@ -57,6 +57,25 @@ report_exit_hang() {
   } >&2
 }
 
+# report_core PROGRAM: where the signal came, from the core the death left.
+report_core() {
+  local core
+  core=$(find . -maxdepth 1 -name core -type f -newer "$run_dir" 2>/dev/null | head -n 1)
+  if [ -z "$core" ]; then
+    echo "wine-run: no core of it was written (ulimit -c $(ulimit -c), core_pattern $(cat /proc/sys/kernel/core_pattern 2>/dev/null))" >&2
+    return
+  fi
+  # gdb finds Wine's Unix libraries through the loader that ran it.
+  local loader=/usr/lib/wine/wine
+  file "$core" 2>/dev/null | grep -q "ELF 64-bit" && loader=/usr/lib/wine/wine64
+  {
+    echo "wine-run: where $1's Wine process got the signal (gdb, from its core; the faulting thread first):"
+    timeout 60 gdb -batch "$loader" -c "$core" -ex "bt 25" -ex "info threads" -ex "thread apply all bt 12" </dev/null 2>&1 9>&- |
+      grep -E '^(#|Thread|\*? +[0-9]+ +Thread|Program terminated|Core was generated)' || echo "(gdb could not read the core)"
+  } >&2
+  rm -f "$core"
+}
+
 # watch_exit PID PROGRAM: in the background, until the process ends.
 watch_exit() {
   local pid=$1 since=""
@@ -79,6 +98,10 @@ watch_exit() {
 # exception; the program can say nothing then, so this says it. The
 # program keeps this script's standard input, and a signal that ends this
 # script (CTest's timeout) ends the program too.
+# A core of such a death is kept while it is read: gdb tells where on the
+# Unix side the signal came (the kernel writes "core" into the process's
+# current folder, the test's working folder, where core_pattern is "core").
+ulimit -c unlimited 2>/dev/null || true
 set +e
 wine "$@" <&0 &
 child=$!
@@ -99,6 +122,7 @@ elif [ "$status" -gt 128 ] && [ "$status" -lt 160 ]; then
   signal=$((status - 128))
   echo "wine-run: the Wine process of $(basename "${1:-?}") ended by signal $signal (SIG$(kill -l "$signal"))," \
     "not by a Windows exception: Wine itself failed" >&2
+  report_core "$(basename "${1:-?}")"
 fi
 rm -rf "$run_dir"
 exit "$status"
