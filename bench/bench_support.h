@@ -40,6 +40,19 @@ void PumpPending();
 void PrintComparison(const char* name, int pairs, double goal, const std::vector<double>& op,
                      const std::vector<double>& floor);
 
+// Calls first and then second, back to back, and adds the time of each to
+// its list.
+template <typename First, typename Second>
+void TimeInTurn(First first, Second second, std::vector<double>* firstTimes, std::vector<double>* secondTimes) {
+    const double t0 = Now();
+    first();
+    const double t1 = Now();
+    second();
+    const double t2 = Now();
+    firstTimes->push_back(t1 - t0);
+    secondTimes->push_back(t2 - t1);
+}
+
 // Runs a and b pairwise, alternating which goes first, so that the noise of
 // a shared machine falls on both alike, and prints the comparison. Each is
 // called with the pair's index.
@@ -53,23 +66,10 @@ void Compare(const char* name, int pairs, double goal, A a, B b) {
         b(i);
     }
     for (int i = 0; i < pairs; ++i) {
-        if (i % 2 == 0) {
-            double t0 = Now();
-            a(i);
-            double t1 = Now();
-            b(i);
-            double t2 = Now();
-            as.push_back(t1 - t0);
-            bs.push_back(t2 - t1);
-        } else {
-            double t0 = Now();
-            b(i);
-            double t1 = Now();
-            a(i);
-            double t2 = Now();
-            bs.push_back(t1 - t0);
-            as.push_back(t2 - t1);
-        }
+        if (i % 2 == 0)
+            TimeInTurn([&] { a(i); }, [&] { b(i); }, &as, &bs);
+        else
+            TimeInTurn([&] { b(i); }, [&] { a(i); }, &bs, &as);
         if (i % 64 == 63) PumpPending();
     }
     PrintComparison(name, pairs, goal, as, bs);
