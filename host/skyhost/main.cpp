@@ -474,10 +474,9 @@ void RunScript() {
 std::vector<std::wstring> Arguments() {
     std::vector<std::wstring> arguments;
     int count = 0;
-    LPWSTR* list = CommandLineToArgvW(GetCommandLineW(), &count);
+    const UniqueLocal<LPWSTR> list(CommandLineToArgvW(GetCommandLineW(), &count));
     if (!list) return arguments;
-    for (int i = 1; i < count; ++i) arguments.push_back(list[i]);
-    LocalFree(list);
+    for (int i = 1; i < count; ++i) arguments.push_back(list.Get()[i]);
     return arguments;
 }
 
