@@ -37,7 +37,7 @@ TEST(CommandInHost, AUserChangesAnOptionAndAsksForHelpAndUsage) {
         "help skylatch\r\n"
         "usage skylatch\r\n"
         "quit\r\n");
-    ASSERT_TRUE(session.finished);
+    ASSERT_TRUE(session.finished) << Describe(session);
     EXPECT_EQ(0u, session.end);
     const std::string options =
         "\r\nSkylatch plugin v1.4.2 options:\r\n"

@@ -22,7 +22,7 @@ std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 TEST(Skyhost, LoadsThePluginAndExpandsItsVariables) {
     SkyhostRun run = RunSkyhost(Quoted(PluginPath()), "echo %_winterm|%_CONSOLE2|%[_4ver]\r\nbogus\necho still here\n");
-    ASSERT_TRUE(run.finished);
+    ASSERT_TRUE(run.finished) << Describe(run);
     EXPECT_EQ(run.end, 0u);
     EXPECT_EQ(run.out, "Skylatch v1.4.2 loaded.\r\n0|0|30.00\r\nstill here\r\n");
     EXPECT_EQ(run.err, "skyhost: unknown command \"bogus\" (skyhost --help lists the commands)\r\n");
@@ -30,7 +30,7 @@ TEST(Skyhost, LoadsThePluginAndExpandsItsVariables) {
 
 TEST(Skyhost, AnOldHostVersionIsRefused) {
     SkyhostRun run = RunSkyhost(L"--host-version 8 " + Quoted(PluginPath()), "echo never run\n");
-    ASSERT_TRUE(run.finished);
+    ASSERT_TRUE(run.finished) << Describe(run);
     EXPECT_EQ(run.end, 1u);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err,
@@ -39,7 +39,7 @@ TEST(Skyhost, AnOldHostVersionIsRefused) {
 
     // A pipe silences the loaded message; the plug-in still loads.
     run = RunSkyhost(L"--pipe " + Quoted(PluginPath()), "echo %_pipe\n");
-    ASSERT_TRUE(run.finished);
+    ASSERT_TRUE(run.finished) << Describe(run);
     EXPECT_EQ(run.end, 0u);
     EXPECT_EQ(run.out, "1\r\n");
 }
@@ -47,7 +47,7 @@ TEST(Skyhost, AnOldHostVersionIsRefused) {
 TEST(Skyhost, RunsThePluginCommandInsideABatchFile) {
     SkyhostRun run = RunSkyhost(L"--echo --batch C:\\jobs\\nightly.btm:12 " + Quoted(PluginPath()),
                                 "skylatch /bogus\necho result %?\n");
-    ASSERT_TRUE(run.finished);
+    ASSERT_TRUE(run.finished) << Describe(run);
     EXPECT_EQ(run.end, 0u);
     // The plug-in's error names the batch file and line that the host reports.
     EXPECT_EQ(run.err.rfind("Skylatch plugin: C:\\jobs\\nightly.btm [12]  ", 0), 0u) << run.err;
@@ -58,12 +58,12 @@ TEST(Skyhost, RunsThePluginCommandInsideABatchFile) {
 
 TEST(Skyhost, ReportsUsageAndLoadErrors) {
     SkyhostRun run = RunSkyhost(L"", "");
-    ASSERT_TRUE(run.finished);
+    ASSERT_TRUE(run.finished) << Describe(run);
     EXPECT_EQ(run.end, 2u);
     EXPECT_NE(run.err.find("no plug-in given"), std::string::npos) << run.err;
 
     run = RunSkyhost(Quoted(ProgramFolder() + L"no_such_plugin.dll"), "");
-    ASSERT_TRUE(run.finished);
+    ASSERT_TRUE(run.finished) << Describe(run);
     EXPECT_EQ(run.end, 3u);
     EXPECT_NE(run.err.find("cannot load"), std::string::npos) << run.err;
 }
@@ -81,7 +81,7 @@ TEST(Skyhost, APluginOfTheOtherWidthIsNamedAsSuch) {
         GTEST_SKIP() << "no other-width DLL at " << std::string(other.begin(), other.end());
 
     SkyhostRun run = RunSkyhost(Quoted(other), "echo never run\n");
-    ASSERT_TRUE(run.finished);
+    ASSERT_TRUE(run.finished) << Describe(run);
     EXPECT_EQ(run.end, 3u);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "skyhost: " + std::string(other.begin(), other.end()) +
@@ -103,7 +103,7 @@ TEST(Skyhost, TimerRunsWhileTheHostWaitsForInput) {
     SkyhostRun run =
         RunSkyhost(Quoted(PluginPath()), {{"popup dialog -2000 -2000 300 200 Staged while waiting\n", 5000, inView},
                                           {"popups\nclose 1\npopups\n", 0, nullptr}});
-    ASSERT_TRUE(run.finished);
+    ASSERT_TRUE(run.finished) << Describe(run);
     EXPECT_EQ(run.end, 0u);
     EXPECT_TRUE(placed) << run.out;
     const std::string created = "popup 1 #32770: created at (-2000,-2000)-(-1700,-1800), ";
@@ -115,7 +115,7 @@ TEST(Skyhost, TimerRunsWhileTheHostWaitsForInput) {
 
 TEST(Skyhost, DismissesTheHelpBox) {
     SkyhostRun run = RunSkyhost(L"--dismiss-boxes " + Quoted(PluginPath()), "help _winterm\necho after\n");
-    ASSERT_TRUE(run.finished);
+    ASSERT_TRUE(run.finished) << Describe(run);
     EXPECT_EQ(run.end, 0u);
     EXPECT_NE(run.out.find("[message box \"Skylatch Plugin Help\"]\r\n%_WINTERM\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("[dismissed with OK]\r\nafter\r\n"), std::string::npos) << run.out;

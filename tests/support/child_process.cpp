@@ -21,6 +21,11 @@ std::string Describe(const ChildEnd& end) {
     return text;
 }
 
+std::string Describe(const SkyhostRun& run) {
+    return (run.finished ? "ended by itself: " : "did not end by itself in time: ") + Describe(run.end) +
+           "\n  standard output: \"" + run.out + "\"\n  standard error: \"" + run.err + "\"";
+}
+
 void PrintTo(const ChildEnd& end, std::ostream* stream) { *stream << Describe(end); }
 
 ChildEnd EndOf(HANDLE process) {

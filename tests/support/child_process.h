@@ -64,6 +64,10 @@ struct SkyhostRun {
     std::string err;
 };
 
+// How the run ended and everything it printed, for a failed check:
+//   ASSERT_TRUE(run.finished) << Describe(run);
+std::string Describe(const SkyhostRun& run);
+
 // Runs skyhost.exe with the arguments, feeds it the steps through a pipe,
 // closes its input and waits at most timeoutMs for it to end (then kills it).
 SkyhostRun RunSkyhost(const std::wstring& arguments, const std::vector<SkyhostStep>& steps, DWORD timeoutMs = 20000);
