@@ -93,6 +93,16 @@ watch_exit() {
   done
 }
 
+# The program writes its output to a file that this script copies to its
+# own standard output as it grows, and no further once the program has
+# ended. CTest takes a test as ended when its output pipe closes, and Wine
+# can start a process that inherits a test program's output and outlives it:
+# in a fresh prefix, the first program that needs the desktop starts
+# explorer.exe /desktop, which keeps the program's standard error open for
+# as long as any program of the prefix uses the desktop. With the pipe
+# given to the program, CTest waited for that (until its timeout) after the
+# program had passed and ended.
+#
 # A Windows exception is reported by the program itself (host/crash). The
 # Wine process can also die by a signal that Wine does not turn into an
 # exception; the program can say nothing then, so this says it. The
@@ -103,11 +113,15 @@ watch_exit() {
 # current folder, the test's working folder, where core_pattern is "core").
 ulimit -c unlimited 2>/dev/null || true
 set +e
-wine "$@" <&0 &
+output="$run_dir/output"
+: >"$output"
+wine "$@" <&0 >"$output" 2>&1 &
 child=$!
+tail -n +1 -s 0.05 -f --pid="$child" "$output" <&- 2>/dev/null &
+copier=$!
 watch_exit "$child" "${1:-?}" <&- >/dev/null &
 watcher=$!
-trap 'kill -TERM "$child" "$watcher" 2>/dev/null; rm -rf "$run_dir"' TERM INT HUP
+trap 'kill -TERM "$child" "$watcher" 2>/dev/null; wait "$copier"; rm -rf "$run_dir"' TERM INT HUP
 while :; do
   { wait "$child"; } 2>/dev/null
   status=$?
@@ -115,6 +129,8 @@ while :; do
 done
 kill "$watcher" 2>/dev/null
 wait "$watcher" 2>/dev/null
+# tail ends by itself once it has copied the end of the output.
+wait "$copier" 2>/dev/null
 if [ -e "$run_dir/hung" ]; then
   echo "wine-run: ended $(basename "${1:-?}") after its tests: Wine did not end the process" >&2
   status=125

@@ -5,6 +5,10 @@
 //                    dispatch swallows; the program then says it went on
 //   crasher none     ends normally with exit code 7
 //   crasher exit-hang  says its tests are over, then hangs in its exit
+//   crasher leave-child  starts "crasher sleep" with its standard handles,
+//                    as Wine starts explorer.exe for the first program that
+//                    needs the desktop, and ends while that child lives on
+//   crasher sleep    sleeps for 20 seconds
 //   crasher signal   (32-bit) sends its own Wine process the Unix signal
 //                    SIGXCPU, which Wine does not handle: the process dies
 //                    as Wine itself would, with no Windows exception
@@ -13,8 +17,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "crash/crash_report.h"
+#include "frame/unique.h"
 #include "support/tests_done.h"
 
 namespace {
@@ -40,6 +46,26 @@ bool SendUnixSignal() {
 #else
     return false;
 #endif
+}
+
+// Starts "crasher sleep", which inherits this program's standard handles.
+int LeaveChild() {
+    wchar_t program[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, program, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return 3;
+    std::wstring line = L"\"" + std::wstring(program) + L"\" sleep";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION started = {};
+    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &started)) return 4;
+    const UniqueHandle process(started.hProcess);
+    const UniqueHandle thread(started.hThread);
+    std::printf("crasher: left a child that holds this program's output\n");
+    return 0;
 }
 
 bool TimerFired = false;
@@ -78,6 +104,11 @@ int main(int argc, char** argv) {
             return 6;
         }
         Sleep(5000);
+    } else if (!std::strcmp(mode, "leave-child")) {
+        return LeaveChild();
+    } else if (!std::strcmp(mode, "sleep")) {
+        Sleep(20000);
+        return 0;
     } else if (!std::strcmp(mode, "exit-hang")) {
         std::atexit([] { Sleep(INFINITE); });
         RecordTestsDone(0);
