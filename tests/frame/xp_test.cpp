@@ -75,7 +75,7 @@ TEST_F(WindowsXpTest, LoadTakesTheBranchForVersionsBeforeSix) {
 // The shipped DLL, loaded as the host loads it, on a system that reports XP.
 TEST_F(WindowsXpTest, ShippedDllLoadsAndAnswers) {
     PluginModule plugin;
-    ASSERT_TRUE(plugin.Loaded()) << "LoadLibrary failed with error " << GetLastError();
+    ASSERT_TRUE(plugin.Loaded()) << "LoadLibrary failed with error " << plugin.LoadError();
     ASSERT_EQ(0, plugin.Initialize());
     EXPECT_EQ(L"Skylatch v1.4.2 loaded.\r\n", output_.Out());
     EXPECT_EQ(L"", output_.Err());
