@@ -11,6 +11,7 @@
 #include "support/capture.h"
 #include "support/plugin_module.h"
 #include "support/registry.h"
+#include "support/win32_checks.h"
 #include "takecmd/hostkit.h"
 
 namespace {
@@ -54,7 +55,7 @@ TEST_F(WindowsXpTest, LoadTakesTheBranchForVersionsBeforeSix) {
 
     OSVERSIONINFOEXW older = {};
     older.dwOSVersionInfoSize = sizeof older;
-    ASSERT_TRUE(GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&older)));
+    ASSERT_TRUE(Win32Ok(GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&older))));
     const OSVERSIONINFOEXW& held = State.WindowsVersion;
     EXPECT_EQ(sizeof(OSVERSIONINFOEXW), held.dwOSVersionInfoSize);
     EXPECT_EQ(5u, held.dwMajorVersion);
