@@ -160,6 +160,17 @@ protected:
     }
     void TearDown() override { SetForegroundLockTimeout(savedTimeout_); }
 
+    // The raise's calls with the foreground held by this thread: the lock is
+    // read but left alone.
+    SettingCalls WithinThread(UINT_PTR timeout) {
+        return {
+            {SPI_GETANIMATION, sizeof(ANIMATIONINFO), 0, 0},
+            {SPI_SETANIMATION, sizeof(ANIMATIONINFO), 0, 0},
+            {SPI_GETFOREGROUNDLOCKTIMEOUT, 0, timeout, 0},
+            {SPI_SETANIMATION, sizeof(ANIMATIONINFO), SavedAnimation, 0},
+        };
+    }
+
     // The raise's calls with the foreground held by another thread.
     SettingCalls AcrossThreads(UINT_PTR timeout, bool restoreAnimation) {
         SettingCalls calls = {
@@ -190,13 +201,7 @@ TEST_F(RaiseTest, ForegroundOfThisThreadLeavesTheLockAlone) {
     EXPECT_EQ(0, RaiseAndFocusWindowWith(popup, RecordingSystemParameters));
 
     EXPECT_EQ(popup, GetForegroundWindow());
-    EXPECT_EQ((SettingCalls{
-                  {SPI_GETANIMATION, sizeof(ANIMATIONINFO), 0, 0},
-                  {SPI_SETANIMATION, sizeof(ANIMATIONINFO), 0, 0},
-                  {SPI_GETFOREGROUNDLOCKTIMEOUT, 0, 4321, 0},
-                  {SPI_SETANIMATION, sizeof(ANIMATIONINFO), SavedAnimation, 0},
-              }),
-              Calls);
+    EXPECT_EQ(WithinThread(4321), Calls);
     EXPECT_EQ(4321u, ForegroundLockTimeout());
 }
 
@@ -242,13 +247,7 @@ TEST_F(RaiseTest, AnsweringWindowOfAnotherThreadIsRaised) {
     EXPECT_EQ(0, RaiseAndFocusWindowWith(other.Window(), RecordingSystemParameters));
 
     EXPECT_TRUE(BecomesForeground(other.Window(), 2000));
-    EXPECT_EQ((SettingCalls{
-                  {SPI_GETANIMATION, sizeof(ANIMATIONINFO), 0, 0},
-                  {SPI_SETANIMATION, sizeof(ANIMATIONINFO), 0, 0},
-                  {SPI_GETFOREGROUNDLOCKTIMEOUT, 0, 1357, 0},
-                  {SPI_SETANIMATION, sizeof(ANIMATIONINFO), SavedAnimation, 0},
-              }),
-              Calls);
+    EXPECT_EQ(WithinThread(1357), Calls);
 }
 
 // Raising a window whose thread does not pump would wait for as long as it

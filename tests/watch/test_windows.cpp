@@ -34,6 +34,12 @@ ScopedWindowClass::ScopedWindowClass(LPCWSTR name) : name_(name) {
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     windowClass.lpszClassName = name;
     registered_ = RegisterClassExW(&windowClass) != 0;
+    if (!registered_) error_ = GetLastError();
+}
+
+::testing::AssertionResult ScopedWindowClass::Registered() const {
+    if (registered_) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "RegisterClassExW of " << Narrow(name_) << " failed with error " << error_;
 }
 
 ScopedWindowClass::~ScopedWindowClass() {

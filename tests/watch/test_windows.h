@@ -23,11 +23,13 @@ public:
     ~ScopedWindowClass();
     ScopedWindowClass(const ScopedWindowClass&) = delete;
     ScopedWindowClass& operator=(const ScopedWindowClass&) = delete;
-    bool Registered() const { return registered_; }
+    // Whether the class was registered; a failure gives RegisterClassExW's error.
+    ::testing::AssertionResult Registered() const;
 
 private:
     LPCWSTR name_;
     bool registered_;
+    DWORD error_ = 0;
 };
 
 // A captioned top-level window of class className with the given window

@@ -42,12 +42,15 @@ protected:
 
     // A popup handled by one tick, then a bystander window of the test given
     // the foreground and the popup destroyed: what a restoration must undo.
-    void CloseHandledPopup() {
+    ::testing::AssertionResult CloseHandledPopup() {
         HWND popup = MakeDialog(200, 200);
         Tick();
-        ASSERT_TRUE(Recorded(popup));
-        ASSERT_TRUE(MakeForeground(bystander_));
+        ::testing::AssertionResult recorded = Recorded(popup);
+        if (!recorded) return recorded;
+        ::testing::AssertionResult foreground = MakeForeground(bystander_);
+        if (!foreground) return foreground;
         DestroyWindow(popup);
+        return ::testing::AssertionSuccess();
     }
 
     HWND host_ = MakeWindow(L"Static", 100, 100, 800, 600);
@@ -73,7 +76,7 @@ TEST_F(TickTest, RestorationFollowsOnTheTickAfterTheClose) {
         (c.console2 ? State.Console2Window : State.ConsoleWindow) = host_;
         State.ConsoleVisible = IsWindowVisible(State.ConsoleWindow);
         State.Options.RestoreFocus = c.restoreFocus;
-        CloseHandledPopup();
+        ASSERT_TRUE(CloseHandledPopup());
 
         Tick();  // purges the closed popup
         EXPECT_EQ(c.restored ? 1 : 0, State.FocusPending);
@@ -88,7 +91,7 @@ TEST_F(TickTest, RestorationFollowsOnTheTickAfterTheClose) {
 TEST_F(TickTest, NewPopupInTheSameTickCancelsTheRestoration) {
     State.ConsoleWindow = host_;
     State.Options.RestoreFocus = 1;
-    CloseHandledPopup();
+    ASSERT_TRUE(CloseHandledPopup());
     HWND next = MakeDialog(300, 300);
 
     Tick();
