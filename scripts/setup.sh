@@ -27,6 +27,10 @@ dpkg -s xserver-xorg-core >/dev/null 2>&1 || need+=(xserver-xorg-core)
 dpkg -s xserver-xorg-video-dummy >/dev/null 2>&1 || need+=(xserver-xorg-video-dummy)
 # zlib for skyhost's PNG screenshots.
 [ -f /usr/i686-w64-mingw32/lib/libz.a ] && [ -f /usr/x86_64-w64-mingw32/lib/libz.a ] || need+=(libz-mingw-w64-dev)
+# The test runner's reports of a Wine process that hangs or dies by a signal
+# (scripts/wine-run.sh): stacks from a live process or a core.
+command -v gdb >/dev/null 2>&1 || need+=(gdb)
+command -v file >/dev/null 2>&1 || need+=(file)
 # Screenshots of the demo run.
 command -v xwd >/dev/null 2>&1 || need+=(x11-apps)
 command -v convert >/dev/null 2>&1 && convert -version 2>/dev/null | grep -q ImageMagick || need+=(imagemagick)

@@ -4,12 +4,18 @@
 //   crasher timer    faults in a timer procedure, which the message
 //                    dispatch swallows; the program then says it went on
 //   crasher none     ends normally with exit code 7
+//   crasher exit-hang  says its tests are over, then hangs in its exit
+//   crasher signal   (32-bit) sends its own Wine process the Unix signal
+//                    SIGXCPU, which Wine does not handle: the process dies
+//                    as Wine itself would, with no Windows exception
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "crash/crash_report.h"
+#include "support/tests_done.h"
 
 namespace {
 // volatile keeps the compiler from seeing through the faults.
@@ -19,6 +25,22 @@ volatile int Zero = 0;
 __attribute__((noinline)) void WriteNowhere() { *Nowhere = 1; }
 
 DWORD WINAPI DivideOnThread(LPVOID) { return 10 / Zero; }
+
+// kill(getpid(), SIGXCPU) through the Linux system call gate of 32-bit
+// code, which Wine leaves to the kernel. (64-bit Wine takes a syscall made
+// by Windows code for a Windows system call, so the 64-bit build has none.)
+bool SendUnixSignal() {
+#if defined(__i386__)
+    const long sigxcpu = 24;
+    long pid;
+    asm volatile("int $0x80" : "=a"(pid) : "a"(20L) : "memory");
+    long result;
+    asm volatile("int $0x80" : "=a"(result) : "a"(37L), "b"(pid), "c"(sigxcpu) : "memory");
+    return result == 0;
+#else
+    return false;
+#endif
+}
 
 bool TimerFired = false;
 void CALLBACK FaultingTimer(HWND, UINT, UINT_PTR, DWORD) {
@@ -49,6 +71,17 @@ int main(int argc, char** argv) {
         return 5;
     } else if (!std::strcmp(mode, "none")) {
         return 7;
+    } else if (!std::strcmp(mode, "signal")) {
+        std::fflush(stdout);
+        if (!SendUnixSignal()) {
+            std::printf("crasher: no Unix signal sent on this width\n");
+            return 6;
+        }
+        Sleep(5000);
+    } else if (!std::strcmp(mode, "exit-hang")) {
+        std::atexit([] { Sleep(INFINITE); });
+        RecordTestsDone(0);
+        return 0;
     }
     std::printf("crasher: still alive\n");
     return 1;
