@@ -40,10 +40,3 @@ std::string ForegroundText() { return "the foreground is " + DescribeWindow(GetF
     if (!IsWindowVisible(window)) return ::testing::AssertionSuccess() << DescribeWindow(window);
     return ::testing::AssertionFailure() << "visible: " << DescribeWindow(window);
 }
-
-::testing::AssertionResult IsForeground(HWND window) {
-    HWND foreground = GetForegroundWindow();
-    if (foreground == window) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "wanted " << DescribeWindow(window) << " in the foreground; "
-                                         << ForegroundText();
-}

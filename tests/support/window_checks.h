@@ -28,4 +28,3 @@ std::string ForegroundText();
 //   EXPECT_TRUE(IsShown(popup));
 ::testing::AssertionResult IsShown(HWND window);
 ::testing::AssertionResult IsHidden(HWND window);
-::testing::AssertionResult IsForeground(HWND window);
