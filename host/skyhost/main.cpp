@@ -15,6 +15,7 @@
 #include "skyhost/script.h"
 #include "takecmd/hostkit.h"
 #include "takecmd/system_message.h"
+#include "takecmd/utf8.h"
 
 namespace {
 
@@ -128,14 +129,6 @@ F Export(const char* name) {
     return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(Plugin.module.Get(), name)));
 }
 
-std::string Narrow(const std::wstring& text) {
-    int size =
-        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string result(size, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &result[0], size, nullptr, nullptr);
-    return result;
-}
-
 void SetResult(int result) {
     std::wstring text = std::to_wstring(result);
     HostSetVariable(L"?", text.c_str());
@@ -151,14 +144,7 @@ std::vector<wchar_t> Writable(const std::wstring& text, size_t minimum) {
 
 // The names of Functions: the command names and the variables ('_' first).
 void ReadFunctionList(LPCWSTR list) {
-    std::wstring names = list ? list : L"";
-    size_t start = 0;
-    while (start <= names.size()) {
-        size_t comma = names.find(L',', start);
-        if (comma == std::wstring::npos) comma = names.size();
-        std::wstring name = SplitLine(names.substr(start, comma - start)).verb;
-        start = comma + 1;
-        if (name.empty()) continue;
+    for (const std::wstring& name : FunctionNames(list ? list : L"")) {
         FARPROC function = GetProcAddress(Plugin.module.Get(), Narrow(name).c_str());
         if (!function) {
             Err(L"the plug-in lists \"" + name + L"\" but does not export it\r\n");
@@ -323,12 +309,11 @@ void RunUsage(const std::wstring& name) {
 }
 
 void RunSet(const std::wstring& assignment) {
-    size_t equals = assignment.find(L'=');
-    if (equals == std::wstring::npos || equals == 0) {
+    std::wstring name, value;
+    if (!ParseAssignment(assignment, &name, &value)) {
         ScriptError(L"set needs NAME=VALUE\r\n");
         return;
     }
-    std::wstring name = assignment.substr(0, equals), value = assignment.substr(equals + 1);
     SetEnvironmentVariableW(name.c_str(), value.empty() ? nullptr : value.c_str());
 }
 
@@ -348,26 +333,69 @@ std::wstring VariableCallName(const std::wstring& line) {
                          : L"the variable function " + names + L", while the line's variables were expanded";
 }
 
-// Runs one input line; false when the script asks to end.
-bool RunLine(const std::wstring& input) {
-    if (EchoLines) Out(L"> " + input + L"\r\n");
-    ScriptLine first = SplitLine(input);
-    if (first.verb.empty() || IsVerb(first.verb, L"rem")) return true;
+// Staged popups and screenshots report their own errors; a failure still
+// counts as a script error.
+void NoteFailure(bool ok) {
+    if (!ok) ScriptFailed = true;
+}
 
-    // Variables are expanded in the whole line first, as the command processor does.
-    std::vector<wchar_t> buffer = Writable(input, 8192);
-    {
-        const std::wstring what = VariableCallName(input);
-        PluginCall call(what.c_str());
-        HostExpandVariables(buffer.data(), static_cast<int>(buffer.size()));
-    }
-    ScriptLine line = SplitLine(buffer.data());
-    const std::wstring& verb = line.verb;
-    if (verb.empty()) return true;
+void RunEcho(const std::wstring& text) { Out(text + L"\r\n"); }
 
-    // A plug-in's command takes the place of a built-in one of the same name.
+void RunSleep(const std::wstring& milliseconds) {
+    int number = 0;
+    if (ParseInteger(milliseconds, &number) && number >= 0)
+        PumpFor(static_cast<DWORD>(number));
+    else
+        ScriptError(L"sleep needs a number of milliseconds\r\n");
+}
+
+void RunPopup(const std::wstring& arguments) {
+    PopupRequest request;
+    std::wstring error;
+    if (ParsePopupRequest(arguments, &request, &error))
+        NoteFailure(CreateStagedPopup(request));
+    else
+        ScriptError(error + L"\r\n");
+}
+
+void RunPopups(const std::wstring&) { ListStagedPopups(); }
+
+void RunClose(const std::wstring& popup) {
+    int number = 0;
+    if (ParseInteger(popup, &number))
+        NoteFailure(CloseStagedPopup(number));
+    else
+        ScriptError(L"close needs a popup number\r\n");
+}
+
+void RunScreenshot(const std::wstring& path) { NoteFailure(TakeScreenshot(path)); }
+
+// The built-in commands, each given the rest of its line with the variables
+// expanded. A verb without a handler ends the script.
+struct BuiltIn {
+    const wchar_t* Verb;
+    void (*Run)(const std::wstring& rest);
+};
+
+constexpr BuiltIn BUILT_INS[] = {
+    {L"quit", nullptr},
+    {L"exit", nullptr},
+    {L"echo", RunEcho},
+    {L"set", RunSet},
+    {L"help", RunHelp},
+    {L"usage", RunUsage},
+    {L"sleep", RunSleep},
+    {L"popup", RunPopup},
+    {L"popups", RunPopups},
+    {L"close", RunClose},
+    {L"screenshot", RunScreenshot},
+};
+
+// Runs the plug-in's command of that name, if it has one; its result
+// becomes %? and %_?.
+bool RunPluginCommand(const ScriptLine& line) {
     for (const PluginCommand& command : Plugin.commands) {
-        if (!IsVerb(verb, command.name.c_str())) continue;
+        if (!IsVerb(line.verb, command.name.c_str())) continue;
         std::vector<wchar_t> arguments = Writable(line.rest, 8192);
         int result = 0;
         {
@@ -377,41 +405,35 @@ bool RunLine(const std::wstring& input) {
         SetResult(result);
         return true;
     }
-    int number = 0;
-    if (IsVerb(verb, L"quit") || IsVerb(verb, L"exit")) {
-        return false;
-    } else if (IsVerb(verb, L"echo")) {
-        Out(line.rest + L"\r\n");
-    } else if (IsVerb(verb, L"set")) {
-        RunSet(line.rest);
-    } else if (IsVerb(verb, L"help")) {
-        RunHelp(line.rest);
-    } else if (IsVerb(verb, L"usage")) {
-        RunUsage(line.rest);
-    } else if (IsVerb(verb, L"sleep")) {
-        if (ParseInteger(line.rest, &number) && number >= 0)
-            PumpFor(static_cast<DWORD>(number));
-        else
-            ScriptError(L"sleep needs a number of milliseconds\r\n");
-    } else if (IsVerb(verb, L"popup")) {
-        PopupRequest request;
-        std::wstring error;
-        if (ParsePopupRequest(line.rest, &request, &error))
-            ScriptFailed = !CreateStagedPopup(request) || ScriptFailed;
-        else
-            ScriptError(error + L"\r\n");
-    } else if (IsVerb(verb, L"popups")) {
-        ListStagedPopups();
-    } else if (IsVerb(verb, L"close")) {
-        if (ParseInteger(line.rest, &number))
-            ScriptFailed = !CloseStagedPopup(number) || ScriptFailed;
-        else
-            ScriptError(L"close needs a popup number\r\n");
-    } else if (IsVerb(verb, L"screenshot")) {
-        ScriptFailed = !TakeScreenshot(line.rest) || ScriptFailed;
-    } else {
-        ScriptError(L"unknown command \"" + verb + L"\" (skyhost --help lists the commands)\r\n");
+    return false;
+}
+
+// The line with its variables expanded, as the command processor does.
+std::wstring Expanded(const std::wstring& input) {
+    std::vector<wchar_t> buffer = Writable(input, 8192);
+    const std::wstring what = VariableCallName(input);
+    PluginCall call(what.c_str());
+    HostExpandVariables(buffer.data(), static_cast<int>(buffer.size()));
+    return buffer.data();
+}
+
+// Runs one input line; false when the script asks to end.
+bool RunLine(const std::wstring& input) {
+    if (EchoLines) Out(L"> " + input + L"\r\n");
+    ScriptLine first = SplitLine(input);
+    if (first.verb.empty() || IsVerb(first.verb, L"rem")) return true;
+
+    ScriptLine line = SplitLine(Expanded(input));
+    if (line.verb.empty()) return true;
+    // A plug-in's command takes the place of a built-in one of the same name.
+    if (RunPluginCommand(line)) return true;
+    for (const BuiltIn& builtIn : BUILT_INS) {
+        if (!IsVerb(line.verb, builtIn.Verb)) continue;
+        if (!builtIn.Run) return false;
+        builtIn.Run(line.rest);
+        return true;
     }
+    ScriptError(L"unknown command \"" + line.verb + L"\" (skyhost --help lists the commands)\r\n");
     return true;
 }
 
@@ -452,10 +474,9 @@ void RunScript() {
 std::vector<std::wstring> Arguments() {
     std::vector<std::wstring> arguments;
     int count = 0;
-    LPWSTR* list = CommandLineToArgvW(GetCommandLineW(), &count);
+    const UniqueLocal<LPWSTR> list(CommandLineToArgvW(GetCommandLineW(), &count));
     if (!list) return arguments;
-    for (int i = 1; i < count; ++i) arguments.push_back(list[i]);
-    LocalFree(list);
+    for (int i = 1; i < count; ++i) arguments.push_back(list.Get()[i]);
     return arguments;
 }
 

@@ -196,6 +196,27 @@ ScriptLine SplitLine(const std::wstring& line) {
     return {line.substr(first, verbEnd - first), line.substr(restStart, last - restStart)};
 }
 
+std::vector<std::wstring> FunctionNames(const std::wstring& list) {
+    std::vector<std::wstring> names;
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t comma = list.find(L',', start);
+        if (comma == std::wstring::npos) comma = list.size();
+        std::wstring name = SplitLine(list.substr(start, comma - start)).verb;
+        start = comma + 1;
+        if (!name.empty()) names.push_back(name);
+    }
+    return names;
+}
+
+bool ParseAssignment(const std::wstring& text, std::wstring* name, std::wstring* value) {
+    const size_t equals = text.find(L'=');
+    if (equals == std::wstring::npos || equals == 0) return false;
+    *name = text.substr(0, equals);
+    *value = text.substr(equals + 1);
+    return true;
+}
+
 bool ParseInteger(const std::wstring& text, int* value) {
     if (text.empty() || !IsDigits(text, text[0] == L'-' || text[0] == L'+' ? 1 : 0)) return false;
     errno = 0;

@@ -47,6 +47,15 @@ struct ScriptLine {
 };
 ScriptLine SplitLine(const std::wstring& line);
 
+// The names of a plug-in's Functions list, in their order: the first word
+// between each two commas, empty places skipped. Commands and variables ('_'
+// first) alike.
+std::vector<std::wstring> FunctionNames(const std::wstring& list);
+
+// "NAME=VALUE" of the set command, split at the first '='; false when there
+// is no '=' or no name before it. An empty value removes the variable.
+bool ParseAssignment(const std::wstring& text, std::wstring* name, std::wstring* value);
+
 // A whole text as a signed decimal 32-bit number.
 bool ParseInteger(const std::wstring& text, int* value);
 

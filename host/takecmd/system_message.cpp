@@ -1,5 +1,7 @@
 #include "takecmd/system_message.h"
 
+#include "frame/unique.h"
+
 std::wstring FillInserts(const std::wstring& message, const std::wstring& insert) {
     std::wstring result;
     for (size_t i = 0; i < message.size(); ++i) {
@@ -27,13 +29,12 @@ std::wstring FillInserts(const std::wstring& message, const std::wstring& insert
 }
 
 std::wstring SystemMessage(DWORD error, const std::wstring& insert) {
-    wchar_t* text = nullptr;
+    UniqueLocal<wchar_t> text;
     DWORD length =
         FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, error, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
-    std::wstring message = length ? FillInserts(std::wstring(text, length), insert.empty() ? L"the file" : insert)
+                       nullptr, error, 0, reinterpret_cast<LPWSTR>(text.Put()), 0, nullptr);
+    std::wstring message = length ? FillInserts(std::wstring(text.Get(), length), insert.empty() ? L"the file" : insert)
                                   : L"system error " + std::to_wstring(error) + L" (the system has no text for it)";
-    if (text) LocalFree(text);
     while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
         message.pop_back();
     return message;

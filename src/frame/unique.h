@@ -95,6 +95,16 @@ struct HeapPolicy {
     static void Free(T* block) { std::free(block); }
 };
 
+// A block the system allocated for the caller with LocalAlloc
+// (CommandLineToArgvW's list, FormatMessage's text).
+template <typename T>
+struct LocalPolicy {
+    using Value = T*;
+    static T* Empty() { return nullptr; }
+    static bool Holds(T* block) { return block != nullptr; }
+    static void Free(T* block) { LocalFree(block); }
+};
+
 using UniqueHandle = Unique<KernelHandlePolicy>;
 using UniqueKey = Unique<SimplePolicy<HKEY, unique_detail::Null<HKEY>, unique_detail::CloseKey>>;
 // A module from LoadLibrary (not from GetModuleHandle, which takes no reference).
@@ -109,6 +119,9 @@ using UniqueHook = Unique<SimplePolicy<HHOOK, unique_detail::Null<HHOOK>, unique
 // An array of count elements from the C heap (uninitialised); empty on failure.
 template <typename T>
 using UniqueArray = Unique<HeapPolicy<T>>;
+
+template <typename T>
+using UniqueLocal = Unique<LocalPolicy<T>>;
 
 template <typename T>
 T* AllocateArray(size_t count) {

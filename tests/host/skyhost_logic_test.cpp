@@ -13,7 +13,7 @@
 #include "skyhost/png.h"
 #include "skyhost/script.h"
 #include "takecmd/system_message.h"
-#include "support/capture.h"
+#include "takecmd/utf8.h"
 
 namespace {
 
@@ -40,7 +40,9 @@ TEST(ParseOptions, ReadsEveryOption) {
     EXPECT_TRUE(options.setHostVersion);
     EXPECT_EQ(options.hostVersion, L"");  // an empty version is a version too
     EXPECT_EQ(options.batchLine, L"-1");
-    EXPECT_FALSE(options.transient || options.pipe || options.dismissBoxes || options.echo || options.strict);
+    EXPECT_FALSE(options.transient || options.pipe || options.dismissBoxes || options.echo || options.strict)
+        << "transient " << options.transient << ", pipe " << options.pipe << ", dismiss-boxes " << options.dismissBoxes
+        << ", echo " << options.echo << ", strict " << options.strict;
 
     // A Unix-style path is a plug-in, not an option; "--" ends the options.
     EXPECT_EQ(ParseOptions({L"/tmp/plug.dll"}).pluginPath, L"/tmp/plug.dll");
@@ -50,10 +52,12 @@ TEST(ParseOptions, ReadsEveryOption) {
 TEST(ParseOptions, HelpAndVersionNeedNoPlugin) {
     for (const wchar_t* help : {L"-h", L"--help", L"/?"}) {
         HostOptions options = ParseOptions({help});
-        EXPECT_TRUE(options.ok && options.showHelp) << Narrow(help) << ": " << Narrow(options.error);
+        EXPECT_TRUE(options.ok) << Narrow(help) << ": " << Narrow(options.error);
+        EXPECT_TRUE(options.showHelp) << Narrow(help);
     }
     HostOptions options = ParseOptions({L"--version"});
-    EXPECT_TRUE(options.ok && options.showVersion) << Narrow(options.error);
+    EXPECT_TRUE(options.ok) << Narrow(options.error);
+    EXPECT_TRUE(options.showVersion);
 }
 
 TEST(ParseOptions, RefusalsNameWhatIsWrong) {
@@ -78,7 +82,7 @@ TEST(ParseOptions, RefusalsNameWhatIsWrong) {
     };
     for (const auto& c : cases) {
         HostOptions options = ParseOptions(c.arguments);
-        EXPECT_FALSE(options.ok) << Narrow(c.error);
+        EXPECT_FALSE(options.ok) << "wanted the refusal \"" << Narrow(c.error) << "\"";
         EXPECT_NE(options.error.find(c.error), std::wstring::npos)
             << "wanted \"" << Narrow(c.error) << "\" in \"" << Narrow(options.error) << "\"";
     }
@@ -154,10 +158,49 @@ TEST(SplitLine, FirstWordAndRest) {
     }
 }
 
+TEST(FunctionNames, FirstWordOfEachPlaceBetweenCommas) {
+    const struct {
+        const wchar_t* list;
+        std::vector<std::wstring> names;
+    } cases[] = {
+        {L"skylatch,_console2,_CONEMU", {L"skylatch", L"_console2", L"_CONEMU"}},
+        {L" a ,\tb\t, c", {L"a", L"b", L"c"}},
+        {L"a,,b,", {L"a", L"b"}},  // empty places are skipped
+        {L"two words,c", {L"two", L"c"}},
+        {L",", {}},
+        {L"", {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.names, FunctionNames(c.list)) << Narrow(c.list);
+    }
+}
+
+TEST(ParseAssignment, SplitsAtTheFirstEquals) {
+    const struct {
+        const wchar_t* text;
+        bool ok;
+        const wchar_t* name;
+        const wchar_t* value;
+    } cases[] = {
+        {L"NAME=VALUE", true, L"NAME", L"VALUE"},
+        {L"a=b=c", true, L"a", L"b=c"},
+        {L"gone=", true, L"gone", L""},  // an empty value removes the variable
+        {L"=x", false, L"", L""},
+        {L"no equals", false, L"", L""},
+        {L"", false, L"", L""},
+    };
+    for (const auto& c : cases) {
+        std::wstring name, value;
+        EXPECT_EQ(c.ok, ParseAssignment(c.text, &name, &value)) << Narrow(c.text);
+        EXPECT_EQ(c.name, name) << Narrow(c.text);
+        EXPECT_EQ(c.value, value) << Narrow(c.text);
+    }
+}
+
 TEST(ParsePopupRequest, ClassRectangleAndTitle) {
     PopupRequest request;
     std::wstring error;
-    ASSERT_TRUE(ParsePopupRequest(L"dialog -2000 -2000 300 200 Copy files?", &request, &error));
+    ASSERT_TRUE(ParsePopupRequest(L"dialog -2000 -2000 300 200 Copy files?", &request, &error)) << Narrow(error);
     EXPECT_EQ(request.kind, L"dialog");
     EXPECT_EQ(request.x, -2000);
     EXPECT_EQ(request.y, -2000);
@@ -165,7 +208,7 @@ TEST(ParsePopupRequest, ClassRectangleAndTitle) {
     EXPECT_EQ(request.height, 200);
     EXPECT_EQ(request.title, L"Copy files?");
 
-    ASSERT_TRUE(ParsePopupRequest(L"MyClass 0 0 10 10", &request, &error));
+    ASSERT_TRUE(ParsePopupRequest(L"MyClass 0 0 10 10", &request, &error)) << Narrow(error);
     EXPECT_EQ(request.title, L"");
 
     const wchar_t* refused[] = {L"",
@@ -176,7 +219,11 @@ TEST(ParsePopupRequest, ClassRectangleAndTitle) {
                                 L"dialog 1 2 5 -5",
                                 L"dialog 1 2 99999999999 5",
                                 L"dialog 1.5 2 3 4"};
-    for (const wchar_t* text : refused) EXPECT_FALSE(ParsePopupRequest(text, &request, &error)) << Narrow(text);
+    for (const wchar_t* text : refused) {
+        error.clear();
+        EXPECT_FALSE(ParsePopupRequest(text, &request, &error)) << Narrow(text);
+        EXPECT_NE(error, L"") << Narrow(text);
+    }
 }
 
 // ---- The width of a plug-in image ----
@@ -311,11 +358,11 @@ TEST(Png, CompressesPlainAreas) {
 
 TEST(Png, RefusesAnUnusableImage) {
     uint8_t pixel[4] = {};
-    EXPECT_TRUE(EncodePng(0, 1, pixel, 4).empty());
-    EXPECT_TRUE(EncodePng(1, 0, pixel, 4).empty());
-    EXPECT_TRUE(EncodePng(2, 1, pixel, 4).empty());  // stride shorter than a row
-    EXPECT_TRUE(EncodePng(1, 1, nullptr, 4).empty());
-    EXPECT_FALSE(EncodePng(1, 1, pixel, 4).empty());
+    EXPECT_EQ(0u, EncodePng(0, 1, pixel, 4).size());
+    EXPECT_EQ(0u, EncodePng(1, 0, pixel, 4).size());
+    EXPECT_EQ(0u, EncodePng(2, 1, pixel, 4).size());  // stride shorter than a row
+    EXPECT_EQ(0u, EncodePng(1, 1, nullptr, 4).size());
+    EXPECT_NE(0u, EncodePng(1, 1, pixel, 4).size());
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "takecmd/utf8.h"  // Narrow, for readable failure messages
+
 // While one exists, Printf, QPuts and Qprintf of the stand-in host write here
 // instead of to the process's handles. Only one may exist at a time.
 class OutputCapture {
@@ -16,6 +18,3 @@ public:
     const std::wstring& Err() const;  // standard error handle
     void Clear();
 };
-
-// A wide text as UTF-8, for readable failure messages.
-std::string Narrow(const std::wstring& text);
