@@ -180,11 +180,12 @@ TEST(ConsoleProcessList, GrowsUntilTheWholeListFits) {
 }
 
 TEST(ConsoleProcessList, AFailedReadGivesAnEmptyList) {
-    EXPECT_TRUE(ReadWith({0}).empty());
-    EXPECT_TRUE(ReadWith({70, 0}).empty());  // nothing from the first, too-small read
+    const std::vector<DWORD> none;
+    EXPECT_EQ(none, ReadWith({0}));
+    EXPECT_EQ(none, ReadWith({70, 0}));  // nothing from the first, too-small read
     // A count no console can have is no allocation request.
-    EXPECT_TRUE(ReadWith({0x7FFFFFFF}).empty());
-    EXPECT_EQ(1u, Rooms.size());
+    EXPECT_EQ(none, ReadWith({0x7FFFFFFF}));
+    EXPECT_EQ((std::vector<DWORD>{64}), Rooms);
 }
 
 // ---- ConEmuC search ----

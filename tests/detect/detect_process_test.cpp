@@ -17,6 +17,7 @@
 #include "detect/hosts.h"
 #include "frame/plugin_state.h"
 #include "staging.h"
+#include "support/window_checks.h"
 #include "frame/unique.h"
 
 namespace {
@@ -34,12 +35,31 @@ HANDLE NextHandleSlot() {
 
 // ---- A console of the test's own, with processes attached ----
 
+std::vector<DWORD> ConsoleIds() {
+    ConsoleProcessList list;
+    ReadConsoleProcessList(&list);
+    return std::vector<DWORD>(list.Ids.Get(), list.Ids.Get() + list.Count);
+}
+
+// Whether ids holds id; a failure shows the list.
+::testing::AssertionResult Lists(const std::vector<DWORD>& ids, DWORD id) {
+    if (std::find(ids.begin(), ids.end(), id) != ids.end()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "process " << id << " is not in " << ::testing::PrintToString(ids);
+}
+
+// Two paths equal but for the letter case of A to Z; a failure shows both.
+::testing::AssertionResult SamePathNoCase(const std::wstring& expected, const wchar_t* actual) {
+    if (AsciiEqualNoCase(expected.c_str(), actual)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the path is \"" << Utf8(actual) << "\", wanted \"" << Utf8(expected)
+                                         << "\" in any letter case";
+}
+
 class OwnConsole : public testing::Test {
 protected:
     void SetUp() override {
         ResetPluginState();
         FreeConsole();
-        ASSERT_TRUE(AllocConsole());
+        ASSERT_TRUE(Win32Ok(AllocConsole()));
         ASSERT_NE(nullptr, GetConsoleWindow());
     }
     void TearDown() override {
@@ -61,14 +81,17 @@ protected:
         StagedProcess process = StartStagedProcess(commandLine, 0);
         EXPECT_TRUE(process.Started()) << Utf8(commandLine) << " did not start: CreateProcess error " << GetLastError();
         const DWORD id = process.id;
-        EXPECT_TRUE(process.Started() && PumpMessagesUntil([id] { return AttachedToConsole(id); }, 15000))
-            << "process " << id << " never appeared in this console's process list";
+        if (process.Started()) {
+            EXPECT_TRUE(PumpMessagesUntil([id] { return AttachedToConsole(id); }, 15000))
+                << Utf8(commandLine) << ": process " << id << " did not appear within 15 s in this console's list "
+                << ::testing::PrintToString(ConsoleIds());
+        }
         companions_.push_back(std::move(process));
         return id;
     }
     HWND Window(LPCWSTR className) {
         HWND window = MakeStagedWindow(className, 100, 100, 400, 300);
-        EXPECT_NE(nullptr, window);
+        EXPECT_NE(nullptr, window) << "no window of class " << Utf8(className) << ": error " << GetLastError();
         windows_.push_back(window);
         return window;
     }
@@ -76,12 +99,6 @@ protected:
     std::vector<StagedProcess> companions_;
     std::vector<HWND> windows_;
 };
-
-std::vector<DWORD> ConsoleIds() {
-    ConsoleProcessList list;
-    ReadConsoleProcessList(&list);
-    return std::vector<DWORD>(list.Ids.Get(), list.Ids.Get() + list.Count);
-}
 
 std::wstring FullPath(const std::wstring& name) { return ProgramFolder() + name; }
 
@@ -91,12 +108,12 @@ TEST_F(OwnConsole, MoreThanSixtyFourAttachedProcessesAreAllReadAndExamined) {
     started.push_back(Attach(L"ConEmuC64.exe", L"--linger 60000"));
     std::vector<DWORD> ids = ConsoleIds();
     EXPECT_GE(ids.size(), 72u);  // this process and the 71 started
-    EXPECT_NE(ids.end(), std::find(ids.begin(), ids.end(), GetCurrentProcessId()));
-    for (DWORD id : started) EXPECT_NE(ids.end(), std::find(ids.begin(), ids.end(), id)) << id;
+    EXPECT_TRUE(Lists(ids, GetCurrentProcessId()));
+    for (DWORD id : started) EXPECT_TRUE(Lists(ids, id));
 
     std::vector<wchar_t> path(MODULE_PATH_CHARS);
     EXPECT_EQ(0, FindConEmuCPath(path.data()));
-    EXPECT_TRUE(AsciiEqualNoCase(FullPath(L"ConEmuC64.exe").c_str(), path.data())) << Utf8(path.data());
+    EXPECT_TRUE(SamePathNoCase(FullPath(L"ConEmuC64.exe"), path.data()));
 }
 
 TEST_F(OwnConsole, TheFirstAttachedConEmuCProgramGivesItsFullPath) {
@@ -108,15 +125,15 @@ TEST_F(OwnConsole, TheFirstAttachedConEmuCProgramGivesItsFullPath) {
     std::vector<DWORD> ids = ConsoleIds();
     const bool plainFirst = std::find(ids.begin(), ids.end(), plain) < std::find(ids.begin(), ids.end(), wide);
     ASSERT_EQ(0, FindConEmuCPath(path.data()));
-    EXPECT_TRUE(AsciiEqualNoCase(FullPath(plainFirst ? L"ConEmuC.exe" : L"ConEmuC64.exe").c_str(), path.data()))
-        << Utf8(path.data());
+    EXPECT_TRUE(SamePathNoCase(FullPath(plainFirst ? L"ConEmuC.exe" : L"ConEmuC64.exe"), path.data()))
+        << "console list " << ::testing::PrintToString(ids) << ", ConEmuC.exe " << plain << ", ConEmuC64.exe " << wide;
 }
 
 TEST_F(OwnConsole, AConEmuCProgramNamedInAnyLetterCaseMatches) {
     wchar_t folder[MAX_PATH];
     GetTempPathW(MAX_PATH, folder);
     const std::wstring copy = std::wstring(folder) + L"conemuc64.EXE";
-    ASSERT_TRUE(CopyFileW(FullPath(L"ConEmuC64.exe").c_str(), copy.c_str(), FALSE));
+    ASSERT_TRUE(Win32Ok(CopyFileW(FullPath(L"ConEmuC64.exe").c_str(), copy.c_str(), FALSE)));
     AttachCommandLine(L"\"" + copy + L"\" --linger 60000");
     std::vector<wchar_t> path(MODULE_PATH_CHARS);
     EXPECT_EQ(0, FindConEmuCPath(path.data()));
@@ -185,7 +202,7 @@ TEST_F(OwnConsole, ConEmuWindowFromTheCheckAndConEmuHwnd) {
     HWND named = Window(L"VirtualConsoleClass");
     SetEnvironmentVariableW(L"ConEmuHWND", Decimal(named).c_str());
     EXPECT_EQ(nullptr, FindConEmuWindow());
-    EXPECT_TRUE(log.Take().empty());
+    EXPECT_EQ(std::vector<std::string>{}, log.Take());
 
     Attach(L"ConEmuC.exe", L"--linger 60000");
     HWND other = Window(L"VirtualConsoleClass");  // the first in enumeration order now, most likely
@@ -193,7 +210,9 @@ TEST_F(OwnConsole, ConEmuWindowFromTheCheckAndConEmuHwnd) {
     HWND gone = Window(L"VirtualConsoleClass");
     DestroyWindow(gone);
     const HWND first = FirstConEmuWindow();
-    ASSERT_TRUE(first == named || first == other);
+    ASSERT_TRUE(first == named || first == other)
+        << "the first ConEmu window is " << DescribeWindow(first) << ", wanted " << DescribeWindow(named) << " or "
+        << DescribeWindow(other);
 
     struct Case {
         std::wstring value;  // empty: the variable is removed
@@ -284,7 +303,8 @@ TEST_F(OwnConsole, TakeCommandWindowOfAnAttachedProcessAndTheConsoleWrites) {
     // was and blank the cell under it.
     StagedProcess stranger = StartStagedProcess(
         SiblingProgram(L"host_frame.exe") + L" --window XTPMainFrame --linger 60000", CREATE_NEW_CONSOLE);
-    ASSERT_TRUE(PumpMessagesUntil([] { return FindWindowW(L"XTPMainFrame", nullptr) != nullptr; }, 15000));
+    ASSERT_TRUE(PumpMessagesUntil([] { return FindWindowW(L"XTPMainFrame", nullptr) != nullptr; }, 15000))
+        << "the stranger's XTPMainFrame window did not appear within 15 s (process " << stranger.id << ")";
     before = PlaceMark(console, L"xyQ");
     EXPECT_EQ(nullptr, FindTakeCommandWindow());
     after = ReadCell(console);
@@ -296,7 +316,8 @@ TEST_F(OwnConsole, TakeCommandWindowOfAnAttachedProcessAndTheConsoleWrites) {
     const DWORD companion = Attach(L"host_frame.exe", L"--window Afx:00400000:8:10003:0:0 --linger 60000");
     HWND afx = nullptr;
     ASSERT_TRUE(
-        PumpMessagesUntil([&] { return (afx = FindWindowW(L"Afx:00400000:8:10003:0:0", nullptr)) != nullptr; }, 15000));
+        PumpMessagesUntil([&] { return (afx = FindWindowW(L"Afx:00400000:8:10003:0:0", nullptr)) != nullptr; }, 15000))
+        << "the companion's Afx window did not appear within 15 s (process " << companion << ")";
     EXPECT_EQ(afx, FindTakeCommandWindow());
 
     // This process's own window: the earlier process in the console's list wins.
@@ -304,7 +325,8 @@ TEST_F(OwnConsole, TakeCommandWindowOfAnAttachedProcessAndTheConsoleWrites) {
     std::vector<DWORD> ids = ConsoleIds();
     const bool ownFirst =
         std::find(ids.begin(), ids.end(), GetCurrentProcessId()) < std::find(ids.begin(), ids.end(), companion);
-    EXPECT_EQ(ownFirst ? own : afx, FindTakeCommandWindow());
+    EXPECT_EQ(ownFirst ? own : afx, FindTakeCommandWindow())
+        << "console list " << ::testing::PrintToString(ids) << ", companion " << companion;
 
     // Without a console: no list, no writes, nothing found.
     FreeConsole();
@@ -323,7 +345,7 @@ TEST_F(OwnConsole, TheConsoleWritesGoToTheConsoleNotToRedirectedOutput) {
     Window(L"XTPMainFrame");
     FindTakeCommandWindow();
     SetStdHandle(STD_OUTPUT_HANDLE, saved);
-    EXPECT_EQ(0u, GetFileSize(file.Get(), nullptr));
+    EXPECT_EQ(0u, GetFileSize(file.Get(), nullptr)) << "written: " << ReadAllText(file.Get());
 }
 
 // ---- Windows Terminal ----
@@ -421,12 +443,12 @@ TEST(CandidateWindows, CollectWindowsOfClassStopsAtTheWindowThatFindsItFull) {
     // Called directly: the 33rd matching window stops the enumeration, another class does not.
     HWND more[2] = {};
     WindowClassSearch full = {L"CASCADIA_HOSTING_WINDOW_CLASS", 1, 0, more, nullptr};
-    EXPECT_TRUE(CollectWindowsOfClass(made[0], reinterpret_cast<LPARAM>(&full)));
+    EXPECT_EQ(TRUE, CollectWindowsOfClass(made[0], reinterpret_cast<LPARAM>(&full)));
     EXPECT_EQ(1u, full.Count);
     EXPECT_EQ(made[0], more[0]);
-    EXPECT_FALSE(CollectWindowsOfClass(made[1], reinterpret_cast<LPARAM>(&full)));
-    EXPECT_TRUE(CollectWindowsOfClass(FindWindowW(L"Other_Class", nullptr), reinterpret_cast<LPARAM>(&full)));
-    EXPECT_TRUE(CollectWindowsOfClass(nullptr, reinterpret_cast<LPARAM>(&full)));  // class unreadable
+    EXPECT_EQ(FALSE, CollectWindowsOfClass(made[1], reinterpret_cast<LPARAM>(&full)));
+    EXPECT_EQ(TRUE, CollectWindowsOfClass(FindWindowW(L"Other_Class", nullptr), reinterpret_cast<LPARAM>(&full)));
+    EXPECT_EQ(TRUE, CollectWindowsOfClass(nullptr, reinterpret_cast<LPARAM>(&full)));  // class unreadable
     EXPECT_EQ(1u, full.Count);
     EXPECT_EQ(nullptr, more[1]);
 }
@@ -473,10 +495,10 @@ TEST_F(Ancestry, ThisProcessFirstThenItsParents) {
     StagedProcess lingering;  // ended with the test
     lingering.process.Reset(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, grandchild));
     lingering.id = grandchild;
-    ASSERT_EQ(mine + 2, BuildAncestorList(grandchild));
-    EXPECT_EQ(grandchild, State.AncestorList[0]);
-    EXPECT_EQ(frame.id, State.AncestorList[1]);
-    for (int i = 0; i < mine; ++i) EXPECT_EQ(own[i], State.AncestorList[2 + i]);
+    std::vector<DWORD> expected = {grandchild, frame.id};
+    expected.insert(expected.end(), own.begin(), own.end());
+    EXPECT_EQ(mine + 2, BuildAncestorList(grandchild));
+    EXPECT_EQ(expected, std::vector<DWORD>(State.AncestorList, State.AncestorList + State.AncestorCount));
 }
 
 TEST_F(Ancestry, AProcessWhoseParentHasEndedStandsAlone) {
@@ -524,7 +546,7 @@ TEST_F(Ancestry, CreationTimesAndSnapshots) {
     ended.End();
     time = FILETIME{1, 1};
     const int result = GetProcessCreationTime(id, &time);
-    EXPECT_TRUE(result == 0 || result == 1) << result;
+    EXPECT_TRUE(result == 0 || result == 1) << "GetProcessCreationTime gave " << result << ", wanted 0 or 1";
     if (result == 0) {
         EXPECT_EQ(0u, time.dwHighDateTime | time.dwLowDateTime);
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "staging.h"
+#include "support/win32_checks.h"
 #include "frame/plugin.h"
 #include "frame/unique.h"
 
@@ -106,24 +107,30 @@ std::string Describe(const Report& report) {
     return text;
 }
 
-void ExpectLoadedAndDone(const ProbeRun& run) {
-    EXPECT_EQ(0, run.exitCode);
-    EXPECT_EQ("0", Get(run.report, "load"));
-    EXPECT_EQ("1", Get(run.report, "done"));
+// The probe exited with 0, the load returned 0 and the probe got to its
+// end; a failure lists each part that differs.
+::testing::AssertionResult LoadedAndDone(const ProbeRun& run) {
+    ::testing::AssertionResult result = ::testing::AssertionSuccess();
+    auto differs = [&result](const std::string& what) {
+        if (result) result = ::testing::AssertionFailure();
+        result << what << "; ";
+    };
+    if (!(run.exitCode == 0)) differs("the probe ended with " + ::Describe(run.exitCode) + ", wanted exit code 0");
+    if (Get(run.report, "load") != "0") differs("load=" + Get(run.report, "load") + ", wanted 0");
+    if (Get(run.report, "done") != "1") differs("done=" + Get(run.report, "done") + ", wanted 1");
+    return result;
 }
 
 // The popup's centre lies on the host window's centre (within the pixel
-// that halving an odd difference loses).
-void ExpectCentredOver(const RECT& host, const RECT& popup) {
-    SCOPED_TRACE("host " + RectText(host) + ", popup " + RectText(popup));
-    EXPECT_NEAR((host.left + host.right) / 2.0, (popup.left + popup.right) / 2.0, 1.0);
-    EXPECT_NEAR((host.top + host.bottom) / 2.0, (popup.top + popup.bottom) / 2.0, 1.0);
-    EXPECT_EQ(300, popup.right - popup.left);  // moved, not resized
-    EXPECT_EQ(180, popup.bottom - popup.top);
-}
-
-bool SameRect(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+// that halving an odd difference loses), and it was moved, not resized.
+::testing::AssertionResult CentredOver(const RECT& host, const RECT& popup) {
+    const double dx = (popup.left + popup.right) / 2.0 - (host.left + host.right) / 2.0;
+    const double dy = (popup.top + popup.bottom) / 2.0 - (host.top + host.bottom) / 2.0;
+    const bool centred = dx >= -1.0 && dx <= 1.0 && dy >= -1.0 && dy <= 1.0;
+    const bool sized = popup.right - popup.left == 300 && popup.bottom - popup.top == 180;
+    if (centred && sized) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "popup " << popup << " over host " << host << ": centres " << dx << ","
+                                         << dy << " apart (wanted at most 1 each way), size wanted 300x180";
 }
 
 // A frame with one window of className that lingers, not an ancestor of
@@ -147,7 +154,9 @@ StagedProcess StartLingeringFrame(const std::wstring& className, const std::wstr
         }
         return false;
     };
-    EXPECT_TRUE(PumpMessagesUntil(windowUp, 15000)) << "the lingering frame's window did not appear";
+    EXPECT_TRUE(PumpMessagesUntil(windowUp, 15000))
+        << "no window of class " << Utf8(className) << " of the lingering frame (process " << id
+        << ", started: " << frame.Started() << ") appeared within 15 s";
     return frame;
 }
 
@@ -157,7 +166,7 @@ TEST(Console2Host, DirectParentIsFoundAndTheConsoleFollowsItsWindow) {
     ProbeRun run =
         RunProbeUnderFrame(L"--rect 300,200,700,450 --window Console_2_Main --child-console new", L"--popup --follow");
     SCOPED_TRACE(Describe(run.report));
-    ExpectLoadedAndDone(run);
+    EXPECT_TRUE(LoadedAndDone(run));
     const std::string staged = Get(run.report, "staged");
     ASSERT_NE("0", staged);
     Variables values = VariablesOf(run.report);
@@ -168,8 +177,8 @@ TEST(Console2Host, DirectParentIsFoundAndTheConsoleFollowsItsWindow) {
 
     // The popup is centred over the Console2 window.
     const RECT host = RectFrom(run.report, "staged_rect");
-    EXPECT_TRUE(SameRect(RECT{300, 200, 1000, 650}, host)) << RectText(host);
-    ExpectCentredOver(host, RectFrom(run.report, "popup"));
+    EXPECT_EQ((RECT{300, 200, 1000, 650}), host);
+    EXPECT_TRUE(CentredOver(host, RectFrom(run.report, "popup")));
 
     // The console window takes the Console2 window's rectangle, hidden, and
     // follows it when it moves.
@@ -187,7 +196,7 @@ TEST(Console2Host, TwoLevelsUpThroughTheConsoleWindowsOwner) {
     ProbeRun run = RunProbeUnderFrame(L"--own-console --window Console_2_Main --child-parent conhost",
                                       L"--attach-console {pid} --follow");
     SCOPED_TRACE(Describe(run.report));
-    ExpectLoadedAndDone(run);
+    EXPECT_TRUE(LoadedAndDone(run));
     ASSERT_EQ("1", Get(run.report, "attach"));
     // The staging: the probe's parent is the process that owns the console window.
     ASSERT_EQ(Get(run.report, "console_owner"), Get(run.report, "parent"));
@@ -202,7 +211,7 @@ TEST(Console2Host, TwoLevelsUpIsNotFoundWhenTheProcessBetweenDoesNotOwnTheConsol
     ProbeRun run =
         RunProbeUnderFrame(L"--window Console_2_Main -- " + SiblingProgram(L"host_frame.exe") + L" --own-console", L"");
     SCOPED_TRACE(Describe(run.report));
-    ExpectLoadedAndDone(run);
+    EXPECT_TRUE(LoadedAndDone(run));
     ASSERT_NE(Get(run.report, "console_owner"), Get(run.report, "parent"));
     EXPECT_EQ("0", VariablesOf(run.report).console2);
 }
@@ -227,7 +236,7 @@ TEST(TakeCommandHost, AMainWindowOfAProcessOnThisConsoleIsFound) {
         SCOPED_TRACE(Utf8(className));
         ProbeRun run = RunProbeUnderFrame(L"--own-console --window " + std::wstring(className), L"--popup");
         SCOPED_TRACE(Describe(run.report));
-        ExpectLoadedAndDone(run);
+        EXPECT_TRUE(LoadedAndDone(run));
         const std::string staged = Get(run.report, "staged");
         Variables values = VariablesOf(run.report);
         EXPECT_EQ(staged, values.tcmdtab);
@@ -235,14 +244,14 @@ TEST(TakeCommandHost, AMainWindowOfAProcessOnThisConsoleIsFound) {
         EXPECT_EQ("0", values.conemu);
         EXPECT_EQ("0", values.winterm);
         // Found at load too: the popup goes over the Take Command window.
-        ExpectCentredOver(RectFrom(run.report, "staged_rect"), RectFrom(run.report, "popup"));
+        EXPECT_TRUE(CentredOver(RectFrom(run.report, "staged_rect"), RectFrom(run.report, "popup")));
     }
 }
 
 TEST(TakeCommandHost, AMainWindowOfAProcessNotOnThisConsoleIsNotFound) {
     ProbeRun run = RunProbeUnderFrame(L"--window XTPMainFrame --child-console new", L"");
     SCOPED_TRACE(Describe(run.report));
-    ExpectLoadedAndDone(run);
+    EXPECT_TRUE(LoadedAndDone(run));
     EXPECT_EQ("0", VariablesOf(run.report).tcmdtab);
 }
 
@@ -260,13 +269,13 @@ TEST(ConEmuHost, TheConsoleProgramAnswersAndConEmuHwndNamesTheWindow) {
                                    std::wstring(c.handle) + L" --companion \"" + c.program + L" --linger 60000\"",
                                L"--popup");
         SCOPED_TRACE(Describe(run.report));
-        ExpectLoadedAndDone(run);
+        EXPECT_TRUE(LoadedAndDone(run));
         Variables values = VariablesOf(run.report);
         EXPECT_EQ(Get(run.report, "staged"), values.conemu);
         EXPECT_EQ("0", values.console2);
         EXPECT_EQ("0", values.tcmdtab);
         EXPECT_EQ("0", values.winterm);
-        ExpectCentredOver(RectFrom(run.report, "staged_rect"), RectFrom(run.report, "popup"));
+        EXPECT_TRUE(CentredOver(RectFrom(run.report, "staged_rect"), RectFrom(run.report, "popup")));
     }
 }
 
@@ -276,7 +285,7 @@ TEST(ConEmuHost, AFailingCheckMeansNoConEmu) {
         L"--companion \"ConEmuC.exe --linger 60000\"",
         L"");
     SCOPED_TRACE(Describe(run.report));
-    ExpectLoadedAndDone(run);
+    EXPECT_TRUE(LoadedAndDone(run));
     EXPECT_EQ("0", VariablesOf(run.report).conemu);
 }
 
@@ -313,12 +322,12 @@ TEST(ConEmuHost, A64BitConEmuC64IsFoundByThe32BitPlugin) {
                                           log.Setting() + L" --companion \"x64\\ConEmuC64.exe --linger 60000\"",
                                       L"--popup");
     SCOPED_TRACE(Describe(run.report));
-    ExpectLoadedAndDone(run);
+    EXPECT_TRUE(LoadedAndDone(run));
     EXPECT_EQ("1", Get(run.report, "load_checks"));  // the check ran: the path was found
     Variables values = VariablesOf(run.report);
     EXPECT_EQ(Get(run.report, "staged"), values.conemu);
     EXPECT_EQ("0", values.console2);
-    ExpectCentredOver(RectFrom(run.report, "staged_rect"), RectFrom(run.report, "popup"));
+    EXPECT_TRUE(CentredOver(RectFrom(run.report, "staged_rect"), RectFrom(run.report, "popup")));
 #endif
 }
 
@@ -330,14 +339,14 @@ TEST(LoadSequence, ATakeCommandWindowFoundAtLoadLeavesConEmuUnsearched) {
             log.Setting() + CONEMU_ON_CONSOLE,
         L"--popup");
     SCOPED_TRACE(Describe(run.report));
-    ExpectLoadedAndDone(run);
+    EXPECT_TRUE(LoadedAndDone(run));
     EXPECT_EQ("0", Get(run.report, "load_checks"));
     Variables values = VariablesOf(run.report);
     EXPECT_EQ(Get(run.report, "staged"), values.conemu);  // searched afresh by the variable
     EXPECT_NE("0", values.tcmdtab);
     EXPECT_NE(values.conemu, values.tcmdtab);
     // The popup goes over the Take Command window.
-    ExpectCentredOver(RECT{700, 400, 1300, 750}, RectFrom(run.report, "popup"));
+    EXPECT_TRUE(CentredOver(RECT{700, 400, 1300, 750}, RectFrom(run.report, "popup")));
 }
 
 TEST(LoadSequence, AConsole2WindowLeavesTakeCommandAndConEmuUnsearched) {
@@ -347,7 +356,7 @@ TEST(LoadSequence, AConsole2WindowLeavesTakeCommandAndConEmuUnsearched) {
             CONEMU_ON_CONSOLE,
         L"--hide-console --popup");
     SCOPED_TRACE(Describe(run.report));
-    ExpectLoadedAndDone(run);
+    EXPECT_TRUE(LoadedAndDone(run));
     EXPECT_EQ("0", Get(run.report, "load_checks"));
     // A change of the console window's visibility searches nothing either.
     EXPECT_EQ("0", Get(run.report, "hide_checks"));
@@ -355,7 +364,7 @@ TEST(LoadSequence, AConsole2WindowLeavesTakeCommandAndConEmuUnsearched) {
     EXPECT_EQ(Get(run.report, "staged"), values.console2);
     EXPECT_NE("0", values.conemu);
     EXPECT_NE("0", values.tcmdtab);
-    ExpectCentredOver(RectFrom(run.report, "staged_rect"), RectFrom(run.report, "popup"));
+    EXPECT_TRUE(CentredOver(RectFrom(run.report, "staged_rect"), RectFrom(run.report, "popup")));
 }
 
 TEST(WatchTimer, AChangeOfTheConsoleWindowsVisibilitySearchesConEmuAgain) {
@@ -363,11 +372,11 @@ TEST(WatchTimer, AChangeOfTheConsoleWindowsVisibilitySearchesConEmuAgain) {
     ProbeRun run = RunProbeUnderFrame(
         L"--own-console --window VirtualConsoleClass " + log.Setting() + CONEMU_ON_CONSOLE, L"--hide-console --popup");
     SCOPED_TRACE(Describe(run.report));
-    ExpectLoadedAndDone(run);
+    EXPECT_TRUE(LoadedAndDone(run));
     EXPECT_EQ("1", Get(run.report, "load_checks"));
     EXPECT_EQ("1", Get(run.report, "hide_checks"));
     // Found again: the popup still goes over the ConEmu window.
-    ExpectCentredOver(RectFrom(run.report, "staged_rect"), RectFrom(run.report, "popup"));
+    EXPECT_TRUE(CentredOver(RectFrom(run.report, "staged_rect"), RectFrom(run.report, "popup")));
 }
 
 // ---- Windows Terminal ----
@@ -379,7 +388,7 @@ TEST(WatchTimer, AChangeOfTheConsoleWindowsVisibilitySearchesConEmuAgain) {
 TEST(WinTermHost, AConsoleWindowOfAnotherClassFindsNothing) {
     ProbeRun run = RunProbeUnderFrame(L"--window CASCADIA_HOSTING_WINDOW_CLASS --child-console new", L"");
     SCOPED_TRACE(Describe(run.report));
-    ExpectLoadedAndDone(run);
+    EXPECT_TRUE(LoadedAndDone(run));
     EXPECT_NE("PseudoConsoleWindow", Get(run.report, "console_class"));
     EXPECT_EQ("0", VariablesOf(run.report).winterm);
 }
@@ -430,8 +439,8 @@ TEST(StandInHost, EchoShowsTheVariables) {
     const size_t at = text.find("staged ");
     ASSERT_NE(std::string::npos, at);
     const std::string staged = Words(text.substr(at + 7))[0];
-    ASSERT_EQ(10u, staged.size());
-    ASSERT_EQ(0u, staged.find("0x"));
+    ASSERT_EQ(10u, staged.size()) << staged;
+    ASSERT_EQ(0u, staged.find("0x")) << staged;
     EXPECT_NE(std::string::npos, text.find("\r\n" + staged + " 0 0 0\r\n"));
 
     text = RunSkyhostUnderFrame(L"--child-console new", "echo %_console2 %_conemu %_tcmdtab %_winterm\r\nquit\r\n");

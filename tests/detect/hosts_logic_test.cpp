@@ -103,11 +103,21 @@ TEST(Console2Walk, AnEndlessChainOfNewIdsIsCutOff) {
 }
 
 TEST(Console2Walk, TheProcessBelowMustOwnTheConsoleUnlessItIsSelf) {
-    EXPECT_TRUE(Console2Hosts(100, 100, 0));  // direct parent: the console's owner is not asked
-    EXPECT_TRUE(Console2Hosts(100, 100, 777));
-    EXPECT_TRUE(Console2Hosts(100, 200, 200));  // two levels up, 200 owns the console window
-    EXPECT_FALSE(Console2Hosts(100, 200, 777));
-    EXPECT_FALSE(Console2Hosts(100, 200, 0));  // no console window
+    const struct {
+        const char* what;
+        DWORD child, consoleOwner;
+        bool hosts;
+    } cases[] = {
+        {"direct parent: the console's owner is not asked", 100, 0, true},
+        {"direct parent, another console owner", 100, 777, true},
+        {"two levels up, the process between owns the console window", 200, 200, true},
+        {"two levels up, another console owner", 200, 777, false},
+        {"two levels up, no console window", 200, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.hosts, Console2Hosts(100, c.child, c.consoleOwner));
+    }
 }
 
 // ---- Take Command: the console list decides ----
@@ -159,19 +169,20 @@ TEST(WinTermMatch, FirstWindowWhoseOwnerIsInTheAncestorList) {
 
 TEST(ConEmuCheck, QuotesThePathAndSendsOutputToNul) {
     wchar_t command[64];
-    ASSERT_TRUE(FormatConEmuCheck(L"C:\\ConEmu\\ConEmuC64.exe", command, 64));
+    ASSERT_TRUE(FormatConEmuCheck(L"C:\\ConEmu\\ConEmuC64.exe", command, 64)) << "wrote \"" << command << "\"";
     EXPECT_STREQ(L"\"C:\\ConEmu\\ConEmuC64.exe\" /GUIMACRO IsConEmu > nul:", command);
 
     // Exactly enough room, and one character less.
     const size_t needed = wcslen(L"\"C:\\x\" /GUIMACRO IsConEmu > nul:") + 1;
-    EXPECT_TRUE(FormatConEmuCheck(L"C:\\x", command, needed));
-    EXPECT_FALSE(FormatConEmuCheck(L"C:\\x", command, needed - 1));
+    EXPECT_TRUE(FormatConEmuCheck(L"C:\\x", command, needed)) << "wrote \"" << command << "\"";
+    EXPECT_FALSE(FormatConEmuCheck(L"C:\\x", command, needed - 1)) << "wrote \"" << command << "\"";
     EXPECT_STREQ(L"", command);
 
     // A path of the full module-path room is not cut short.
     std::wstring longPath = L"C:\\" + std::wstring(16000, L'p') + L"\\ConEmuC.exe";
     std::vector<wchar_t> big(16384 + 32);
-    ASSERT_TRUE(FormatConEmuCheck(longPath.c_str(), big.data(), big.size()));
+    ASSERT_TRUE(FormatConEmuCheck(longPath.c_str(), big.data(), big.size()))
+        << "wrote " << wcslen(big.data()) << " characters";
     EXPECT_EQ(L"\"" + longPath + L"\" /GUIMACRO IsConEmu > nul:", std::wstring(big.data()));
 }
 

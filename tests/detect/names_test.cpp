@@ -53,26 +53,46 @@ TEST(HostNames, PseudoConsoleClassIgnoresCaseOfAToZOnly) {
 }
 
 TEST(HostNames, ExactClassesAreCaseSensitiveAndWhole) {
-    EXPECT_TRUE(IsClass(L"Console_2_Main", CONSOLE2_CLASS));
-    EXPECT_FALSE(IsClass(L"console_2_main", CONSOLE2_CLASS));
-    EXPECT_FALSE(IsClass(L"Console_2_Main2", CONSOLE2_CLASS));
-    EXPECT_TRUE(IsClass(L"VirtualConsoleClass", CONEMU_CLASS));
-    EXPECT_FALSE(IsClass(L"virtualconsoleclass", CONEMU_CLASS));
-    EXPECT_FALSE(IsClass(nullptr, CONEMU_CLASS));
-    EXPECT_TRUE(IsClass(L"CASCADIA_HOSTING_WINDOW_CLASS", WINTERM_CLASS));
-    EXPECT_FALSE(IsClass(L"Cascadia_Hosting_Window_Class", WINTERM_CLASS));
+    const struct {
+        const wchar_t* name;
+        const wchar_t* wanted;
+        bool expected;
+    } cases[] = {
+        {L"Console_2_Main", CONSOLE2_CLASS, true},
+        {L"console_2_main", CONSOLE2_CLASS, false},
+        {L"Console_2_Main2", CONSOLE2_CLASS, false},
+        {L"VirtualConsoleClass", CONEMU_CLASS, true},
+        {L"virtualconsoleclass", CONEMU_CLASS, false},
+        {nullptr, CONEMU_CLASS, false},
+        {L"CASCADIA_HOSTING_WINDOW_CLASS", WINTERM_CLASS, true},
+        {L"Cascadia_Hosting_Window_Class", WINTERM_CLASS, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.name ? c.name : L"(null)") << " against " << c.wanted);
+        EXPECT_EQ(c.expected, IsClass(c.name, c.wanted));
+    }
 }
 
 TEST(HostNames, FoldingTouchesOnlyAsciiLetters) {
-    // U+00C9 and U+00E9 are a letter pair outside A to Z: not folded.
-    EXPECT_FALSE(AsciiEqualNoCase(L"\u00C9", L"\u00E9"));
-    // '@' (0x40) and '`' (0x60) differ by the case bit but are no letters.
-    EXPECT_FALSE(AsciiEqualNoCase(L"@", L"`"));
-    EXPECT_FALSE(AsciiEqualNoCase(L"[", L"{"));
-    EXPECT_TRUE(AsciiEqualNoCase(L"AZaz09", L"azAZ09"));
-    EXPECT_FALSE(AsciiEqualNoCase(L"abc", L"ab"));
-    EXPECT_FALSE(AsciiStartsWithNoCase(L"ab", L"abc"));
-    EXPECT_TRUE(AsciiStartsWithNoCase(L"ABCD", L"abc"));
+    const struct {
+        const wchar_t *text, *other;
+        bool equal, startsWith;
+    } cases[] = {
+        // U+00C9 and U+00E9 are a letter pair outside A to Z: not folded.
+        {L"\u00C9", L"\u00E9", false, false},
+        // '@' (0x40) and '`' (0x60) differ by the case bit but are no letters.
+        {L"@", L"`", false, false},
+        {L"[", L"{", false, false},
+        {L"AZaz09", L"azAZ09", true, true},
+        {L"abc", L"ab", false, true},
+        {L"ab", L"abc", false, false},
+        {L"ABCD", L"abc", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "\"" << c.text << "\" and \"" << c.other << "\"");
+        EXPECT_EQ(c.equal, AsciiEqualNoCase(c.text, c.other));
+        EXPECT_EQ(c.startsWith, AsciiStartsWithNoCase(c.text, c.other));
+    }
 }
 
 TEST(HostNames, ConEmuConsoleProgramsMatchIgnoringCase) {

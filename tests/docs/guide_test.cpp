@@ -137,6 +137,16 @@ std::set<std::wstring> PrintedLines() {
     return printed;
 }
 
+// Whether the plug-in printed line; a failure lists what it printed.
+::testing::AssertionResult Printed(const std::set<std::wstring>& printed, const std::wstring& line) {
+    if (printed.count(line)) return ::testing::AssertionSuccess();
+    ::testing::AssertionResult missing = ::testing::AssertionFailure();
+    missing << "no line the plug-in printed reads \"" << Narrow(line) << "\"; it printed " << printed.size()
+            << " lines:";
+    for (const std::wstring& seen : printed) missing << "\n    \"" << Narrow(seen) << "\"";
+    return missing;
+}
+
 TEST(UserGuide, EveryQuotedMessageIsWhatThePluginPrints) {
     const std::wstring guide = Guide();
     ASSERT_FALSE(guide.empty()) << "user-guide.md is not beside the test program";
@@ -154,7 +164,7 @@ TEST(UserGuide, EveryQuotedMessageIsWhatThePluginPrints) {
             EXPECT_TRUE(DllHolds(message.substr(PREFIX.size()))) << "the DLL does not hold this text";
             continue;
         }
-        EXPECT_TRUE(printed.count(message)) << "no line the plug-in printed reads \"" << Narrow(message) << "\"";
+        EXPECT_TRUE(Printed(printed, message));
     }
 }
 
@@ -173,7 +183,7 @@ TEST(UserGuide, TheOtherQuotedLinesAreWhatThePluginPrints) {
     for (const std::wstring& line : quoted) {
         SCOPED_TRACE(Narrow(line));
         EXPECT_NE(std::wstring::npos, guide.find(line)) << "the guide no longer quotes this line";
-        EXPECT_TRUE(printed.count(line)) << "the plug-in printed no such line";
+        EXPECT_TRUE(Printed(printed, line));
     }
 }
 

@@ -179,14 +179,18 @@ TEST_F(LoadTest, TheTimerTicksOnTheLoadingThread) {
     UINT_PTR id = State.TimerId;
     MSG message;
     bool ticked = false;
+    int timerMessages = 0;
     ULONGLONG deadline = GetTickCount64() + 3000;
     while (!ticked && GetTickCount64() < deadline) {
-        if (PeekMessageW(&message, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE))
+        if (PeekMessageW(&message, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) {
+            ++timerMessages;
             ticked = message.hwnd == nullptr && message.wParam == id && message.lParam != 0;
-        else
+        } else {
             Sleep(5);
+        }
     }
-    EXPECT_TRUE(ticked);
+    EXPECT_TRUE(ticked) << "no WM_TIMER of timer " << id << " without a window and with a procedure within 3 s; "
+                        << timerMessages << " other WM_TIMER messages came";
 }
 
 // Every error message starts with this prefix; inside a batch file it names
@@ -208,7 +212,7 @@ TEST(ErrorHeader, OutsideAndInsideABatchFile) {
     output.Clear();
     HostSetVariable(L"_batch", L"12");  // nesting level of ten or more
     WriteErrorHeader();
-    EXPECT_NE(std::wstring::npos, output.Err().find(L"[42]"));
+    EXPECT_NE(std::wstring::npos, output.Err().find(L"[42]")) << Narrow(output.Err());
     HostSetVariable(L"_batch", L"0");
 }
 
@@ -224,15 +228,15 @@ TEST(HostProbes, VersionAndQuietStart) {
     }
     HostSetVariable(L"_transient", L"0");
     HostSetVariable(L"_pipe", L"0");
-    EXPECT_FALSE(IsQuietStart());
+    EXPECT_FALSE(IsQuietStart()) << "with _transient 0 and _pipe 0";
     HostSetVariable(L"_pipe", L"1");
-    EXPECT_TRUE(IsQuietStart());
+    EXPECT_TRUE(IsQuietStart()) << "with _transient 0 and _pipe 1";
     HostSetVariable(L"_pipe", L"0");
 }
 
 TEST(HostProbes, WindowsVersionIsFilled) {
     ResetPluginState();
-    EXPECT_TRUE(ProbeWindowsVersion());
+    EXPECT_TRUE(ProbeWindowsVersion()) << "error " << GetLastError();
     EXPECT_EQ(sizeof(OSVERSIONINFOEXW), State.WindowsVersion.dwOSVersionInfoSize);
     EXPECT_GE(State.WindowsVersion.dwMajorVersion, 5u);
 }

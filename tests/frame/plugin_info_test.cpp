@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "frame/plugin.h"
+#include "support/capture.h"
+#include "support/win32_checks.h"
 
 namespace {
 
@@ -48,12 +50,22 @@ TEST(PluginInfo, ContentsAndStableAcrossCalls) {
     EXPECT_EQ(2, second->Build);
     EXPECT_EQ(nullptr, second->Reserved1);
     EXPECT_EQ(nullptr, second->Reserved2);
-    for (LPCWSTR text : {second->Author, second->Email, second->WebPage}) EXPECT_TRUE(text && *text);
+    const struct {
+        const char* name;
+        LPCWSTR text;
+    } contacts[] = {{"Author", second->Author}, {"Email", second->Email}, {"WebPage", second->WebPage}};
+    for (const auto& contact : contacts) {
+        SCOPED_TRACE(contact.name);
+        ASSERT_NE(nullptr, contact.text);
+        EXPECT_STRNE(L"", contact.text);
+    }
 
     // The list sits in writable storage.
     MEMORY_BASIC_INFORMATION memory = {};
-    ASSERT_NE(0u, VirtualQuery(second->Functions, &memory, sizeof memory));
-    EXPECT_TRUE(memory.Protect & (PAGE_READWRITE | PAGE_WRITECOPY)) << std::hex << memory.Protect;
+    ASSERT_NE(0u, VirtualQuery(second->Functions, &memory, sizeof memory)) << "error " << GetLastError();
+    EXPECT_TRUE(memory.Protect & (PAGE_READWRITE | PAGE_WRITECOPY))
+        << "protection 0x" << std::hex << memory.Protect << ", wanted PAGE_READWRITE (0x" << PAGE_READWRITE
+        << ") or PAGE_WRITECOPY (0x" << PAGE_WRITECOPY << ")";
 }
 
 std::wstring DllPath() {
@@ -66,13 +78,14 @@ TEST(VersionResource, FixedPartAndStrings) {
     std::wstring dll = DllPath();
     DWORD ignored = 0;
     DWORD size = GetFileVersionInfoSizeW(dll.c_str(), &ignored);
-    ASSERT_NE(0u, size);
+    ASSERT_NE(0u, size) << "GetFileVersionInfoSizeW failed with error " << GetLastError();
     std::vector<BYTE> data(size);
-    ASSERT_TRUE(GetFileVersionInfoW(dll.c_str(), 0, size, data.data()));
+    ASSERT_TRUE(Win32Ok(GetFileVersionInfoW(dll.c_str(), 0, size, data.data())));
 
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;
-    ASSERT_TRUE(VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+    ASSERT_TRUE(VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&fixed), &length))
+        << "the version resource has no fixed part";
     EXPECT_EQ(MAKELONG(4, 1), fixed->dwFileVersionMS);
     EXPECT_EQ(MAKELONG(0, 2), fixed->dwFileVersionLS);
     EXPECT_EQ(fixed->dwFileVersionMS, fixed->dwProductVersionMS);
@@ -94,13 +107,15 @@ TEST(VersionResource, FixedPartAndStrings) {
     for (const auto& s : strings) {
         std::wstring query = std::wstring(L"\\StringFileInfo\\040904B0\\") + s.name;
         wchar_t* value = nullptr;
-        ASSERT_TRUE(VerQueryValueW(data.data(), query.c_str(), reinterpret_cast<void**>(&value), &length));
+        ASSERT_TRUE(VerQueryValueW(data.data(), query.c_str(), reinterpret_cast<void**>(&value), &length))
+            << "no string " << Narrow(query);
         EXPECT_STREQ(s.value, value);
     }
     wchar_t* build = nullptr;
     ASSERT_TRUE(
-        VerQueryValueW(data.data(), L"\\StringFileInfo\\040904B0\\Build", reinterpret_cast<void**>(&build), &length));
-    EXPECT_GT(wcslen(build), 10u) << "build date and time";
+        VerQueryValueW(data.data(), L"\\StringFileInfo\\040904B0\\Build", reinterpret_cast<void**>(&build), &length))
+        << "no Build string";
+    EXPECT_GT(wcslen(build), 10u) << "build date and time: \"" << Narrow(build) << "\"";
 }
 
 }  // namespace

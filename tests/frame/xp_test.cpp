@@ -11,6 +11,7 @@
 #include "support/capture.h"
 #include "support/plugin_module.h"
 #include "support/registry.h"
+#include "support/win32_checks.h"
 #include "takecmd/hostkit.h"
 
 namespace {
@@ -54,7 +55,7 @@ TEST_F(WindowsXpTest, LoadTakesTheBranchForVersionsBeforeSix) {
 
     OSVERSIONINFOEXW older = {};
     older.dwOSVersionInfoSize = sizeof older;
-    ASSERT_TRUE(GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&older)));
+    ASSERT_TRUE(Win32Ok(GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&older))));
     const OSVERSIONINFOEXW& held = State.WindowsVersion;
     EXPECT_EQ(sizeof(OSVERSIONINFOEXW), held.dwOSVersionInfoSize);
     EXPECT_EQ(5u, held.dwMajorVersion);
@@ -75,7 +76,7 @@ TEST_F(WindowsXpTest, LoadTakesTheBranchForVersionsBeforeSix) {
 // The shipped DLL, loaded as the host loads it, on a system that reports XP.
 TEST_F(WindowsXpTest, ShippedDllLoadsAndAnswers) {
     PluginModule plugin;
-    ASSERT_TRUE(plugin.Loaded()) << "LoadLibrary failed with error " << GetLastError();
+    ASSERT_TRUE(plugin.Loaded()) << "LoadLibrary failed with error " << plugin.LoadError();
     ASSERT_EQ(0, plugin.Initialize());
     EXPECT_EQ(L"Skylatch v1.4.2 loaded.\r\n", output_.Out());
     EXPECT_EQ(L"", output_.Err());

@@ -158,6 +158,19 @@ private:
     std::mt19937 random_;
 };
 
+// Whether size bytes at actual equal those at expected; a failure names the
+// first byte that differs.
+::testing::AssertionResult SameBytes(const void* expected, const void* actual, size_t size) {
+    if (std::memcmp(expected, actual, size) == 0) return ::testing::AssertionSuccess();
+    const auto* want = static_cast<const unsigned char*>(expected);
+    const auto* got = static_cast<const unsigned char*>(actual);
+    for (size_t i = 0; i < size; ++i)
+        if (want[i] != got[i])
+            return ::testing::AssertionFailure()
+                   << "byte " << i << " of " << size << " is " << int(got[i]) << ", wanted " << int(want[i]);
+    return ::testing::AssertionSuccess();
+}
+
 void CheckTable(const std::wstring& line, const Expected& expected, const std::wstring& errors) {
     const wchar_t* store = Arguments.ArgStore;
     if (expected.overflow) {
@@ -175,9 +188,13 @@ void CheckTable(const std::wstring& line, const Expected& expected, const std::w
             ASSERT_EQ(0, Arguments.ArgLength[i]) << i;
             continue;
         }
-        ASSERT_TRUE(text >= store && text < store + STORE) << "token " << i;
+        // Each token lies inside the store, its terminator too.
+        const ptrdiff_t offset = text - store;
+        ASSERT_GE(offset, 0) << "token " << i << " starts before the store";
+        ASSERT_LT(offset, STORE) << "token " << i << " starts past the store";
         const int length = Arguments.ArgLength[i];
-        ASSERT_TRUE(length >= 0 && text + length < store + STORE) << "token " << i;
+        ASSERT_GE(length, 0) << "token " << i;
+        ASSERT_LT(offset + length, STORE) << "token " << i << " at " << offset << " ends past the store";
         ASSERT_EQ(L'\0', text[length]) << "token " << i;
         ASSERT_EQ(expected.tokens[i], std::wstring(text, length)) << "token " << i << " of " << Narrow(line);
         if (i > 0) {
@@ -209,7 +226,8 @@ TEST(HostileCommandTest, RandomLinesMatchTheTokenModel) {
         const int result = skylatch(text.data());
 
         SCOPED_TRACE(testing::Message() << "line " << n);
-        ASSERT_TRUE(result == 0 || result == 1 || result == 2) << result << " for " << Narrow(line);
+        ASSERT_TRUE(result == 0 || result == 1 || result == 2)
+            << "result " << result << ", wanted 0, 1 or 2, for " << Narrow(line);
         ++results[result];
         ASSERT_NO_FATAL_FAILURE(CheckTable(line, expected, output.Err()));
         // Only the options may change, and only when the command accepted the
@@ -218,11 +236,11 @@ TEST(HostileCommandTest, RandomLinesMatchTheTokenModel) {
         // message rewrites, so raw guard bytes cannot be used there.)
         PluginState withOptions = before;
         withOptions.Options = State.Options;
-        ASSERT_EQ(0, std::memcmp(&withOptions, &State, sizeof State)) << "state outside the options changed";
+        ASSERT_TRUE(SameBytes(&withOptions, &State, sizeof State)) << "state outside the options changed";
         if (result == 1) {
-            ASSERT_EQ(0, std::memcmp(&before.Options, &State.Options, sizeof State.Options)) << Narrow(line);
+            ASSERT_TRUE(SameBytes(&before.Options, &State.Options, sizeof State.Options)) << Narrow(line);
         }
-        ASSERT_EQ(0, std::memcmp(text.data(), line.c_str(), text.size() * sizeof(wchar_t))) << "input changed";
+        ASSERT_TRUE(SameBytes(line.c_str(), text.data(), text.size() * sizeof(wchar_t))) << "input changed";
 
         overflows += expected.overflow;
         if (!expected.overflow && expected.tokens.size() == TOKENS) ++full;

@@ -14,6 +14,7 @@
 #include "frame/plugin_state.h"
 #include "support/capture.h"
 #include "support/registry.h"
+#include "support/win32_checks.h"
 #include "takecmd/hostkit.h"
 #include "frame/unique.h"
 
@@ -53,7 +54,7 @@ std::vector<RawValue> RawValues() {
     return values;
 }
 
-bool WriteRaw(HKEY root, LPCWSTR name, const RawValue& raw) {
+::testing::AssertionResult WriteRaw(HKEY root, LPCWSTR name, const RawValue& raw) {
     return WriteOptionValue(root, name, raw.type, raw.data.empty() ? nullptr : raw.data.data(),
                             static_cast<DWORD>(raw.data.size()));
 }
@@ -139,12 +140,13 @@ TEST_F(HostileOptionsTest, EnvironmentTextsFallBackToTheRegistry) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Narrow(c.text.substr(0, 40)) + " length " + std::to_string(c.text.size()));
-        ASSERT_TRUE(SetEnvironmentVariableW(L"Skylatch_Timer", c.text.c_str()));
+        ASSERT_TRUE(Win32Ok(SetEnvironmentVariableW(L"Skylatch_Timer", c.text.c_str())));
         int value = LoadOption(L"Skylatch_Timer", L"TimerMS", 10, 1000, 125);
         // A negative expectation: the number or the registry, as the
         // runtime's character tests decide; never anything else.
         if (c.expected < 0)
-            EXPECT_TRUE(value == -c.expected || value == 333) << value;
+            EXPECT_TRUE(value == -c.expected || value == 333)
+                << "got " << value << ", wanted " << -c.expected << " or 333";
         else
             EXPECT_EQ(c.expected, value);
     }
@@ -156,7 +158,8 @@ TEST_F(HostileOptionsTest, EnvironmentTextsFallBackToTheRegistry) {
         for (wchar_t& c : text) c = alphabet[random() % (sizeof alphabet / sizeof alphabet[0] - 1)];
         SetEnvironmentVariableW(L"Skylatch_Timer", text.c_str());
         const int value = LoadOption(L"Skylatch_Timer", L"TimerMS", 10, 1000, 125);
-        ASSERT_TRUE(value >= 10 && value <= 1000) << value;
+        ASSERT_GE(value, 10) << "for " << Narrow(text.substr(0, 60)) << " (" << text.size() << " characters)";
+        ASSERT_LE(value, 1000) << "for " << Narrow(text.substr(0, 60)) << " (" << text.size() << " characters)";
     }
 }
 
@@ -217,14 +220,18 @@ TEST_F(HostileOptionsTest, VariablesStayInsideTheHostsBuffer) {
     const HWND handles[] = {nullptr, reinterpret_cast<HWND>(0x1), reinterpret_cast<HWND>(0xFFFFFFFF),
                             reinterpret_cast<HWND>(0xABCDEF12)};
     int(__stdcall* const functions[])(LPWSTR) = {_conemu, _console2, _tcmdtab, _winterm};
+    const char* const names[] = {"_conemu", "_console2", "_tcmdtab", "_winterm"};
     for (HWND handle : handles) {
         State.Console2Window = handle;
         State.WinTermWindow = handle;
-        for (auto* function : functions) {
+        for (size_t f = 0; f < std::size(functions); ++f) {
+            SCOPED_TRACE(testing::Message() << names[f] << " with the stored windows " << handle);
             std::vector<wchar_t> buffer(SIZE + GUARDS, L'\xFEFE');
-            ASSERT_EQ(0, function(buffer.data()));
+            ASSERT_EQ(0, functions[f](buffer.data()));
             const size_t length = wcsnlen(buffer.data(), SIZE);
-            EXPECT_TRUE(length == 1 || length == 10) << length;
+            EXPECT_TRUE(length == 1 || length == 10)
+                << "wrote " << length
+                << " characters, wanted 1 or 10: " << Narrow(std::wstring(buffer.data(), length)).substr(0, 40);
             for (size_t i = length + 1; i < buffer.size(); ++i) ASSERT_EQ(L'\xFEFE', buffer[i]) << i;
         }
     }

@@ -11,6 +11,7 @@
 #include "support/child_process.h"
 #include "support/pump.h"
 #include "support/system_settings.h"
+#include "support/window_checks.h"
 #include "watch/raise.h"
 #include "watch/timer.h"
 #include "frame/unique.h"
@@ -86,26 +87,36 @@ public:
     DWORD Thread() const { return GetWindowThreadProcessId(window_, nullptr); }
 
     // Stops answering for the hang's length, leaving the foreground where it
-    // is; false when it did not start hanging.
-    bool HangInBackground() {
+    // is; a failure says what did not happen.
+    ::testing::AssertionResult HangInBackground() {
         ResetEvent(ended_.Get());
-        PostMessageW(window_, WM_APP + 1, 0, 0);
-        return WaitForSingleObject(ready_.Get(), 5000) == WAIT_OBJECT_0;
+        return PostAndWaitForHang(WM_APP + 1);
     }
 
     // Whether the hang started last is still going on.
     bool StillHung() const { return WaitForSingleObject(ended_.Get(), 0) == WAIT_TIMEOUT; }
 
-    // Takes the foreground and stops answering for the hang's length; false when the
-    // foreground could not be given to it.
-    bool HangInForeground() {
+    // Takes the foreground and stops answering for the hang's length; a
+    // failure says what did not happen.
+    ::testing::AssertionResult HangInForeground() {
         ResetEvent(ended_.Get());
-        PostMessageW(window_, WM_APP, 0, 0);
-        if (WaitForSingleObject(ready_.Get(), 5000) != WAIT_OBJECT_0) return false;
-        return PumpUntil([this] { return GetForegroundWindow() == window_; }, 2000);
+        ::testing::AssertionResult hung = PostAndWaitForHang(WM_APP);
+        if (!hung) return hung;
+        if (PumpUntil([this] { return GetForegroundWindow() == window_; }, 2000)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "hung_app's window " << DescribeWindow(window_)
+                                             << " did not take the foreground within 2 s; " << ForegroundText();
     }
 
 private:
+    ::testing::AssertionResult PostAndWaitForHang(UINT message) {
+        if (!PostMessageW(window_, message, 0, 0))
+            return ::testing::AssertionFailure() << "PostMessageW to hung_app failed with error " << GetLastError();
+        const DWORD waited = WaitForSingleObject(ready_.Get(), 5000);
+        if (waited == WAIT_OBJECT_0) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "hung_app did not start its hang within 5 s (wait result " << waited << "); it is " << State();
+    }
+
     DWORD hangMs_;
     UniqueHandle ready_;
     UniqueHandle ended_;
@@ -191,7 +202,8 @@ TEST(HungForegroundTest, TickDoesNotWaitForAHungForegroundApplication) {
 
     // The host thread is left detached from the application's input.
     DWORD applicationThread = GetWindowThreadProcessId(application.Window(), nullptr);
-    EXPECT_FALSE(AttachThreadInput(applicationThread, GetCurrentThreadId(), FALSE));
+    EXPECT_FALSE(AttachThreadInput(applicationThread, GetCurrentThreadId(), FALSE))
+        << "the input of the application's thread " << applicationThread << " was left attached";
     ResetPluginState();
 }
 
@@ -211,7 +223,7 @@ TEST(HungHostTest, FocusRestorationDoesNotWaitForAHungHostWindow) {
     // The user works in a window of the host's thread; a popup comes and goes.
     HWND elsewhere = MakeWindow(L"Static", 50, 50);
     SetForegroundWindow(elsewhere);
-    ASSERT_TRUE(PumpUntil([elsewhere] { return GetForegroundWindow() == elsewhere; }, 2000));
+    ASSERT_TRUE(PumpUntil([elsewhere] { return GetForegroundWindow() == elsewhere; }, 2000)) << ForegroundText();
     HWND popup = MakeWindow(L"#32770", 200, 200);
     Tick();
     ASSERT_EQ(popup, State.PopupList[0]);
@@ -219,7 +231,7 @@ TEST(HungHostTest, FocusRestorationDoesNotWaitForAHungHostWindow) {
     ASSERT_TRUE(application.HangInBackground());
     DestroyWindow(popup);
     SetForegroundWindow(elsewhere);
-    ASSERT_TRUE(PumpUntil([elsewhere] { return GetForegroundWindow() == elsewhere; }, 2000));
+    ASSERT_TRUE(PumpUntil([elsewhere] { return GetForegroundWindow() == elsewhere; }, 2000)) << ForegroundText();
     Tick();  // purges the popup and schedules the restoration
     ASSERT_EQ(1, State.FocusPending);
     ASSERT_TRUE(application.StillHung()) << "the hang ended before the restoration; lengthen HOST_HANG_MS";
@@ -231,7 +243,8 @@ TEST(HungHostTest, FocusRestorationDoesNotWaitForAHungHostWindow) {
 
     EXPECT_TRUE(stillHung) << "the tick returned only after the host window answered again (" << restoreMs << " ms)";
     EXPECT_EQ(0, State.FocusPending);
-    EXPECT_EQ(elsewhere, GetForegroundWindow()) << "the foreground moved; host " << application.Window();
+    EXPECT_EQ(elsewhere, GetForegroundWindow())
+        << "the foreground moved; host " << DescribeWindow(application.Window());
     EXPECT_EQ(timeout, ForegroundLockTimeout());
     EXPECT_FALSE(AttachThreadInput(application.Thread(), GetCurrentThreadId(), FALSE))
         << "the application's input is still shared";

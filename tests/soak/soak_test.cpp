@@ -20,6 +20,7 @@
 #include "support/capture.h"
 #include "support/child_process.h"
 #include "support/system_settings.h"
+#include "support/window_checks.h"
 #include "takecmd/hostkit.h"
 #include "watch/timer.h"
 #include "frame/unique.h"
@@ -203,7 +204,7 @@ private:
             CreateWindowExW(0, className, L"soak", WS_OVERLAPPED | WS_CAPTION, static_cast<int>(Pick(1500)),
                             static_cast<int>(Pick(800)), 120 + static_cast<int>(Pick(300)),
                             80 + static_cast<int>(Pick(200)), nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-        ASSERT_NE(nullptr, window);
+        ASSERT_NE(nullptr, window) << "CreateWindowExW failed with error " << GetLastError();
         if (seenHandles_.count(window)) ++reusedHandles;
         if (seenSlots_.count(LOWORD(reinterpret_cast<UINT_PTR>(window)))) ++reusedSlots;
         seenHandles_.insert(window);
@@ -271,10 +272,12 @@ private:
                 ASSERT_EQ(old, window) << "slot " << slot;
             }
             if (!window) continue;
-            ASSERT_TRUE(IsWindow(window)) << "slot " << slot;
-            ASSERT_TRUE(after.insert(window).second) << "duplicate in slot " << slot;
+            ASSERT_TRUE(IsWindow(window)) << "slot " << slot << " holds " << DescribeWindow(window);
+            ASSERT_TRUE(after.insert(window).second) << "duplicate in slot " << slot << ": " << DescribeWindow(window);
             if (window != old) {
-                ASSERT_TRUE(watched_.count(window) && IsWindowVisible(window)) << "slot " << slot;
+                ASSERT_EQ(1u, watched_.count(window))
+                    << "slot " << slot << " took a window of a class not watched: " << DescribeWindow(window);
+                ASSERT_TRUE(IsShown(window)) << "slot " << slot;
             }
         }
 
@@ -379,7 +382,8 @@ TEST(SoakTest, TwentyThousandTicksUnderChurn) {
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    ASSERT_TRUE(CreateProcessW(path, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process));
+    ASSERT_TRUE(
+        Win32Ok(CreateProcessW(path, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)));
     SetEnvironmentVariableW(L"SKYLATCH_SOAK_CHILD", nullptr);
     const ULONGLONG started = GetTickCount64();
     const UniqueHandle childProcess(process.hProcess), childThread(process.hThread);

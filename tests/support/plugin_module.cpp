@@ -26,7 +26,10 @@ std::wstring Widen(const char* text) { return std::wstring(text, text + strlen(t
 
 PluginModule::PluginModule() {
     module_.Reset(LoadLibraryW((ProgramFolder() + PLUGIN_DLL_NAME).c_str()));
-    if (!module_) return;
+    if (!module_) {
+        loadError_ = GetLastError();
+        return;
+    }
     for (const char* name : VARIABLES)
         HostRegisterVariable(Widen(name).c_str(), As<HostVariableFunction>(Export(name)));
 }

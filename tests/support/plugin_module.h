@@ -12,13 +12,15 @@
 
 class PluginModule {
 public:
-    // Loads the DLL from the test program's folder; Loaded() tells whether it worked.
+    // Loads the DLL from the test program's folder; Loaded() tells whether it
+    // worked, LoadError() LoadLibrary's error when it did not.
     PluginModule();
     ~PluginModule();
     PluginModule(const PluginModule&) = delete;
     PluginModule& operator=(const PluginModule&) = delete;
 
     bool Loaded() const { return static_cast<bool>(module_); }
+    DWORD LoadError() const { return loadError_; }
     PluginInfo* Info();
     // InitializePlugin's result; afterwards the destructor calls ShutdownPlugin.
     int Initialize();
@@ -33,5 +35,6 @@ public:
 
 private:
     UniqueModule module_;
+    DWORD loadError_ = 0;
     bool initialized_ = false;
 };

@@ -14,24 +14,40 @@ void DeleteKeys() {
 ScopedOptionsKeys::ScopedOptionsKeys() { DeleteKeys(); }
 ScopedOptionsKeys::~ScopedOptionsKeys() { DeleteKeys(); }
 
-bool WriteOptionValue(HKEY root, LPCWSTR name, DWORD type, const void* data, DWORD size) {
+::testing::AssertionResult WriteOptionValue(HKEY root, LPCWSTR name, DWORD type, const void* data, DWORD size) {
+    const char* rootName = root == HKEY_CURRENT_USER ? "HKEY_CURRENT_USER" : "HKEY_LOCAL_MACHINE";
     UniqueKey key;
-    if (RegCreateKeyExW(root, KEY, 0, nullptr, 0, KEY_WRITE, nullptr, key.Put(), nullptr) != ERROR_SUCCESS)
-        return false;
-    return RegSetValueExW(key.Get(), name, 0, type, static_cast<const BYTE*>(data), size) == ERROR_SUCCESS;
+    LONG status = RegCreateKeyExW(root, KEY, 0, nullptr, 0, KEY_WRITE, nullptr, key.Put(), nullptr);
+    if (status != ERROR_SUCCESS)
+        return ::testing::AssertionFailure()
+               << "RegCreateKeyExW of the options key under " << rootName << " failed with error " << status;
+    status = RegSetValueExW(key.Get(), name, 0, type, static_cast<const BYTE*>(data), size);
+    if (status != ERROR_SUCCESS)
+        return ::testing::AssertionFailure()
+               << "RegSetValueExW of " << name << " under " << rootName << " failed with error " << status;
+    return ::testing::AssertionSuccess();
 }
 
-bool WriteOptionDword(HKEY root, LPCWSTR name, DWORD value) {
+::testing::AssertionResult WriteOptionDword(HKEY root, LPCWSTR name, DWORD value) {
     return WriteOptionValue(root, name, REG_DWORD, &value, sizeof value);
 }
 
 VolatileParentKey::VolatileParentKey() {
     RegDeleteKeyW(HKEY_CURRENT_USER, KEY);
-    LONG status = RegDeleteKeyW(HKEY_CURRENT_USER, PARENT_KEY);
-    ready_ = status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
+    status_ = RegDeleteKeyW(HKEY_CURRENT_USER, PARENT_KEY);
+    if (status_ != ERROR_SUCCESS && status_ != ERROR_FILE_NOT_FOUND) {
+        failedCall_ = "RegDeleteKeyW of the old parent key";
+        return;
+    }
     UniqueKey key;
-    ready_ = ready_ && RegCreateKeyExW(HKEY_CURRENT_USER, PARENT_KEY, 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS,
-                                       nullptr, key.Put(), nullptr) == ERROR_SUCCESS;
+    status_ = RegCreateKeyExW(HKEY_CURRENT_USER, PARENT_KEY, 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                              key.Put(), nullptr);
+    if (status_ != ERROR_SUCCESS) failedCall_ = "RegCreateKeyExW of the volatile parent key";
+}
+
+::testing::AssertionResult VolatileParentKey::Ready() const {
+    if (!failedCall_) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << failedCall_ << " failed with error " << status_;
 }
 
 VolatileParentKey::~VolatileParentKey() { RegDeleteKeyW(HKEY_CURRENT_USER, PARENT_KEY); }

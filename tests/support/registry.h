@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 // Deletes the options key under HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE when
 // made and again when it goes out of scope.
 class ScopedOptionsKeys {
@@ -13,9 +15,10 @@ public:
     ScopedOptionsKeys& operator=(const ScopedOptionsKeys&) = delete;
 };
 
-// Writes a raw value under root's options key (creating the key).
-bool WriteOptionValue(HKEY root, LPCWSTR name, DWORD type, const void* data, DWORD size);
-bool WriteOptionDword(HKEY root, LPCWSTR name, DWORD value);
+// Writes a raw value under root's options key (creating the key); a failure
+// names the call that failed and its error.
+::testing::AssertionResult WriteOptionValue(HKEY root, LPCWSTR name, DWORD type, const void* data, DWORD size);
+::testing::AssertionResult WriteOptionDword(HKEY root, LPCWSTR name, DWORD value);
 
 // While it exists, the options key's parent under HKEY_CURRENT_USER is a
 // volatile key, which refuses a non-volatile child: a save of the options
@@ -26,8 +29,10 @@ public:
     ~VolatileParentKey();
     VolatileParentKey(const VolatileParentKey&) = delete;
     VolatileParentKey& operator=(const VolatileParentKey&) = delete;
-    bool Ready() const { return ready_; }
+    // Whether the parent was made volatile; a failure says which call failed.
+    ::testing::AssertionResult Ready() const;
 
 private:
-    bool ready_ = false;
+    const char* failedCall_ = nullptr;
+    LONG status_ = ERROR_SUCCESS;
 };

@@ -73,10 +73,19 @@ TEST(TickFlags, NewPopupCancelsTheRestorationAndHostRaiseNeedsAnotherForeground)
     EXPECT_EQ(0, PendingAfterEnumeration(0, 0));
 
     HWND host = Handle(0x10);
-    EXPECT_TRUE(HostNeedsRaise(host, Handle(0x20)));
-    EXPECT_TRUE(HostNeedsRaise(host, nullptr));
-    EXPECT_FALSE(HostNeedsRaise(host, host));
-    EXPECT_FALSE(HostNeedsRaise(nullptr, Handle(0x20)));
+    const struct {
+        HWND host, foreground;
+        bool raise;
+    } cases[] = {
+        {host, Handle(0x20), true},
+        {host, nullptr, true},
+        {host, host, false},
+        {nullptr, Handle(0x20), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "host " << c.host << ", foreground " << c.foreground);
+        EXPECT_EQ(c.raise, HostNeedsRaise(c.host, c.foreground));
+    }
 }
 
 TEST(NextRefreshCounter, ComesBackToZeroEveryTicksCounts) {

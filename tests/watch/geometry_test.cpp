@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/win32_checks.h"
 #include "watch/geometry.h"
 
 namespace {
@@ -41,9 +42,7 @@ TEST(CenteredPosition, CentresWithoutClamping) {
     };
     for (const CenterCase& c : cases) {
         SCOPED_TRACE(c.name);
-        POINT at = CenteredPosition(c.frame, c.width, c.height);
-        EXPECT_EQ(c.expected.x, at.x);
-        EXPECT_EQ(c.expected.y, at.y);
+        EXPECT_EQ(c.expected, CenteredPosition(c.frame, c.width, c.height));
     }
 }
 
@@ -71,8 +70,28 @@ TEST(ReachesOutside, TestsEachEdgeOfTheVirtualScreen) {
     };
     for (const OutsideCase& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.outside, ReachesOutside(c.client, c.screen));
+        EXPECT_EQ(c.outside, ReachesOutside(c.client, c.screen)) << "client area " << c.client;
     }
+}
+
+// Whether popup lies inside work with its right and bottom ends strictly
+// before the work area's ends; a failure names the edge it crosses.
+::testing::AssertionResult InsideWorkArea(const RECT& popup, const RECT& work) {
+    const char* crossed = popup.left < work.left        ? "left"
+                          : popup.top < work.top        ? "top"
+                          : popup.right >= work.right   ? "right"
+                          : popup.bottom >= work.bottom ? "bottom"
+                                                        : nullptr;
+    if (!crossed) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "popup " << popup << " reaches past the " << crossed
+                                         << " end of the work area " << work;
+}
+
+// Whether popup lies against one side of host: above, below, left or right.
+::testing::AssertionResult AgainstAnEdge(const RECT& popup, const RECT& host) {
+    if (popup.bottom == host.top || popup.top == host.bottom || popup.right == host.left || popup.left == host.right)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "popup " << popup << " touches no side of the host " << host;
 }
 
 struct BesideCase {
@@ -141,15 +160,11 @@ TEST(BesidePosition, TriesAboveBelowLeftRightWithStrictEnds) {
         POINT at = {-99999, -99999};
         ASSERT_EQ(c.fits, BesidePosition(c.host, c.work, c.width, c.height, &at));
         if (!c.fits) continue;
-        EXPECT_EQ(c.expected.x, at.x);
-        EXPECT_EQ(c.expected.y, at.y);
+        EXPECT_EQ(c.expected, at);
         // Wherever it goes, the popup lies inside the work area and against the host.
-        EXPECT_GE(at.x, c.work.left);
-        EXPECT_GE(at.y, c.work.top);
-        EXPECT_LT(at.x + c.width, c.work.right);
-        EXPECT_LT(at.y + c.height, c.work.bottom);
-        EXPECT_TRUE(at.y + c.height == c.host.top || at.y == c.host.bottom || at.x + c.width == c.host.left ||
-                    at.x == c.host.right);
+        const RECT popup = {at.x, at.y, at.x + c.width, at.y + c.height};
+        EXPECT_TRUE(InsideWorkArea(popup, c.work));
+        EXPECT_TRUE(AgainstAnEdge(popup, c.host));
     }
 }
 

@@ -17,15 +17,6 @@ constexpr DWORD QUIET_MS = 300;
 const RECT PRIMARY = {0, 0, 1280, 1024};
 const RECT LEFT = {-1024, 0, 0, 768};
 
-bool IsAt(HWND window, POINT at) {
-    POINT now = TopLeftOf(window);
-    return now.x == at.x && now.y == at.y;
-}
-
-bool BecomesAt(HWND window, POINT at) {
-    return PumpUntil([&] { return IsAt(window, at); }, WAIT_MS);
-}
-
 POINT CentreOver(const RECT& frame, int width, int height) {
     return POINT{frame.left + ((frame.right - frame.left) - width) / 2,
                  frame.top + ((frame.bottom - frame.top) - height) / 2};
@@ -38,18 +29,17 @@ RECT WorkAreaAt(POINT point) {
     return info.rcWork;
 }
 
-bool SameRect(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
 class TwoMonitors : public testing::Test {
 protected:
     void SetUp() override {
         const bool meant = GetEnvironmentVariableW(L"SKYLATCH_DUAL_MONITOR", nullptr, 0) != 0;
-        const bool there = GetSystemMetrics(SM_CMONITORS) == 2 && SameRect(WorkAreaAt(POINT{0, 0}), PRIMARY) &&
-                           SameRect(WorkAreaAt(POINT{-1, 0}), LEFT);
+        const int monitors = GetSystemMetrics(SM_CMONITORS);
+        const RECT primary = WorkAreaAt(POINT{0, 0}), left = WorkAreaAt(POINT{-1, 0});
+        const bool there = monitors == 2 && primary == PRIMARY && left == LEFT;
         if (!there) {
-            if (meant) FAIL() << "the display does not have the two-monitor layout";
+            if (meant)
+                FAIL() << "the display does not have the two-monitor layout: " << monitors << " monitors, work areas "
+                       << primary << " at (0,0) and " << left << " at (-1,0); wanted 2, " << PRIMARY << " and " << LEFT;
             GTEST_SKIP() << "needs the two-monitor display of run_dual_monitor.sh";
         }
     }
@@ -62,7 +52,7 @@ protected:
         SetEnvironmentVariableW(L"Skylatch_Always_Center", alwaysCenter);
         SetEnvironmentVariableW(L"noloadmsg", L"1");
         plugin_.reset(new PluginModule);
-        ASSERT_TRUE(plugin_->Loaded());
+        ASSERT_TRUE(plugin_->Loaded()) << "LoadLibrary failed with error " << plugin_->LoadError();
         ASSERT_EQ(0, plugin_->Initialize());
     }
 
@@ -76,7 +66,7 @@ TEST_F(TwoMonitors, CentringWithoutHostUsesThePopupsOwnMonitor) {
     EXPECT_TRUE(BecomesAt(left, CentreOver(LEFT, 300, 200)));
     // In the strip below the left monitor, on no monitor: the primary's.
     HWND nowhere = MakeDialog(-900, 850, 300, 100);
-    ASSERT_EQ(nullptr, MonitorFromWindow(nowhere, MONITOR_DEFAULTTONULL));
+    ASSERT_EQ(nullptr, MonitorFromWindow(nowhere, MONITOR_DEFAULTTONULL)) << DescribeWindow(nowhere);
     EXPECT_TRUE(BecomesAt(nowhere, CentreOver(PRIMARY, 300, 100)));
     HWND primary = MakeDialog(1000, 900, 300, 200);
     EXPECT_TRUE(BecomesAt(primary, CentreOver(PRIMARY, 300, 200)));
@@ -93,8 +83,8 @@ TEST_F(TwoMonitors, AsNeededTestsTheWholeVirtualScreen) {
     HWND past = MakeDialog(-1100, 100, 300, 200);
     EXPECT_TRUE(BecomesAt(past, CentreOver(LEFT, 300, 200)));
     PumpFor(QUIET_MS);
-    EXPECT_TRUE(IsAt(left, onLeft));
-    EXPECT_TRUE(IsAt(strip, inStrip));
+    EXPECT_TRUE(StaysAt(left, onLeft));
+    EXPECT_TRUE(StaysAt(strip, inStrip));
 }
 
 TEST_F(TwoMonitors, BesideUsesTheHostMonitorsWorkArea) {
@@ -102,9 +92,14 @@ TEST_F(TwoMonitors, BesideUsesTheHostMonitorsWorkArea) {
     if (!AllocConsole() || !GetConsoleWindow()) GTEST_SKIP() << "no console window can be made here";
     HWND console = GetConsoleWindow();
     SetWindowPos(console, nullptr, -1000, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(console) && IsAt(console, POINT{-1000, 100}); }, WAIT_MS));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return IsWindowVisible(console) && IsAt(console, POINT{-1000, 100});
+        },
+        WAIT_MS))
+        << "wanted the console window visible at (-1000,100), it is " << DescribeWindow(console);
     const RECT host = WindowRectOf(console);
-    ASSERT_LT(host.bottom + 200, LEFT.bottom);
+    ASSERT_LT(host.bottom + 200, LEFT.bottom) << "console window " << host;
 
     Load(L"2");
     // No room above; below, left edges aligned, inside the left monitor.

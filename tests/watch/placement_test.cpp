@@ -22,12 +22,6 @@ POINT CentredIn(const RECT& frame, HWND popup) {
     return CenteredPosition(frame, RectWidth(rect), RectHeight(rect));
 }
 
-void ExpectAt(POINT expected, HWND window) {
-    POINT at = TopLeftOf(window);
-    EXPECT_EQ(expected.x, at.x);
-    EXPECT_EQ(expected.y, at.y);
-}
-
 class PlacementTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -41,7 +35,7 @@ TEST_F(PlacementTest, CentresOverAVisibleHostWindow) {
     HWND host = MakeWindow(L"Static", 0, 100, 300, 400);
     HWND popup = MakeDialog(3000, 3000, 305, 200);
     EXPECT_EQ(0, CenterOnHostWindow(popup, host));
-    ExpectAt(POINT{-2, 200}, popup);  // wider than the host: halved toward zero
+    EXPECT_EQ((POINT{-2, 200}), TopLeftOf(popup)) << "wider than the host: halved toward zero";
     EXPECT_EQ(305, RectWidth(WindowRectOf(popup)));
 }
 
@@ -63,7 +57,7 @@ TEST_F(PlacementTest, UnusableHostCentresOnThePopupsWorkArea) {
         HWND host = c.null ? nullptr : MakeWindow(L"Static", c.x, c.y, 400, 300, c.visible);
         HWND popup = MakeDialog(3000, 3000);
         EXPECT_EQ(0, CenterOnHostWindow(popup, host));
-        ExpectAt(CentredIn(work, popup), popup);
+        EXPECT_EQ(CentredIn(work, popup), TopLeftOf(popup)) << "work area " << work;
     }
 }
 
@@ -72,18 +66,19 @@ TEST_F(PlacementTest, OffVirtualScreenLooksAtTheClientArea) {
     HWND titleOut = MakeDialog(100, -10);
     WINDOWINFO info = {};
     info.cbSize = sizeof info;
-    ASSERT_TRUE(GetWindowInfo(titleOut, &info));
-    ASSERT_LT(info.rcWindow.top, 0);
-    ASSERT_GE(info.rcClient.top, 0);
-    EXPECT_FALSE(IsOffVirtualScreen(titleOut));
+    ASSERT_TRUE(Win32Ok(GetWindowInfo(titleOut, &info)));
+    ASSERT_LT(info.rcWindow.top, 0) << "window " << info.rcWindow;
+    ASSERT_GE(info.rcClient.top, 0) << "client area " << info.rcClient;
+    EXPECT_FALSE(IsOffVirtualScreen(titleOut)) << "client area " << info.rcClient;
 
     HWND clientOut = MakeDialog(100, -10 - info.rcClient.top - 1);
-    EXPECT_TRUE(IsOffVirtualScreen(clientOut));
+    ASSERT_TRUE(Win32Ok(GetWindowInfo(clientOut, &info)));
+    EXPECT_TRUE(IsOffVirtualScreen(clientOut)) << "client area " << info.rcClient;
 
     // A window that cannot be read counts as inside.
     HWND gone = MakeDialog(-500, -500);
     DestroyWindow(gone);  // never active: no wait
-    EXPECT_FALSE(IsOffVirtualScreen(gone));
+    EXPECT_FALSE(IsOffVirtualScreen(gone)) << DescribeWindow(gone);
 }
 
 TEST_F(PlacementTest, BesideTheHostWindowOrNothing) {
@@ -104,12 +99,11 @@ TEST_F(PlacementTest, BesideTheHostWindowOrNothing) {
     const RECT work = PrimaryWorkArea();
     HWND filling = MakeWindow(L"Static", work.left, work.top, RectWidth(work), RectHeight(work));
     EXPECT_EQ(1, PlaceBesideHostWindow(filling, popup));
-    ExpectAt(away, popup);
+    EXPECT_EQ(away, TopLeftOf(popup));
 
     EXPECT_EQ(0, PlaceBesideHostWindow(host, popup));
-    ExpectAt(POINT{100, 700}, popup);  // below, left edges aligned
-    EXPECT_EQ(300, RectWidth(WindowRectOf(popup)));
-    EXPECT_EQ(200, RectHeight(WindowRectOf(popup)));
+    // Below, left edges aligned, the size kept.
+    EXPECT_EQ((RECT{100, 700, 400, 900}), WindowRectOf(popup));
 }
 
 }  // namespace

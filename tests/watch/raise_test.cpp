@@ -18,10 +18,29 @@ struct SettingCall {
     UINT flags;
 };
 
+bool operator==(const SettingCall& a, const SettingCall& b) {
+    return a.action == b.action && a.param == b.param && a.value == b.value && a.flags == b.flags;
+}
+
+void PrintTo(const SettingCall& call, std::ostream* stream) {
+    const char* name = call.action == SPI_GETANIMATION               ? "SPI_GETANIMATION"
+                       : call.action == SPI_SETANIMATION             ? "SPI_SETANIMATION"
+                       : call.action == SPI_GETFOREGROUNDLOCKTIMEOUT ? "SPI_GETFOREGROUNDLOCKTIMEOUT"
+                       : call.action == SPI_SETFOREGROUNDLOCKTIMEOUT ? "SPI_SETFOREGROUNDLOCKTIMEOUT"
+                                                                     : nullptr;
+    if (name)
+        *stream << name;
+    else
+        *stream << "action 0x" << std::hex << call.action << std::dec;
+    *stream << "(param " << call.param << ", value " << call.value << ", flags " << call.flags << ")";
+}
+
+using SettingCalls = std::vector<SettingCall>;
+
 // Wine keeps no animation setting, so the raise's calls are recorded here.
 // The animation read answers with SavedAnimation (or fails); the foreground
 // lock timeout goes to the real system, where it does round-trip.
-std::vector<SettingCall> Calls;
+SettingCalls Calls;
 bool AnimationReadable = true;
 constexpr int SavedAnimation = 1;
 
@@ -44,17 +63,6 @@ BOOL WINAPI RecordingSystemParameters(UINT action, UINT param, PVOID value, UINT
         default:
             Calls.push_back({action, param, reinterpret_cast<UINT_PTR>(value), flags});
             return SystemParametersInfoW(action, param, value, flags);
-    }
-}
-
-void ExpectCalls(const std::vector<SettingCall>& expected) {
-    ASSERT_EQ(expected.size(), Calls.size());
-    for (size_t i = 0; i < expected.size(); ++i) {
-        SCOPED_TRACE(testing::Message() << "call " << i);
-        EXPECT_EQ(expected[i].action, Calls[i].action);
-        EXPECT_EQ(expected[i].param, Calls[i].param);
-        EXPECT_EQ(expected[i].value, Calls[i].value);
-        EXPECT_EQ(expected[i].flags, Calls[i].flags);
     }
 }
 
@@ -86,9 +94,13 @@ public:
     DWORD Thread() const { return threadId_; }
 
     // Returns once the thread has stopped pumping.
-    bool Hang() {
-        PostMessageW(window_, HANG, 0, 0);
-        return WaitForSingleObject(ready_.Get(), 5000) == WAIT_OBJECT_0;
+    ::testing::AssertionResult Hang() {
+        if (!PostMessageW(window_, HANG, 0, 0))
+            return ::testing::AssertionFailure() << "PostMessageW failed with error " << GetLastError();
+        const DWORD waited = WaitForSingleObject(ready_.Get(), 5000);
+        if (waited == WAIT_OBJECT_0) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "the window's thread did not stop pumping within 5 s (wait result " << waited << ")";
     }
     bool StillHung() const { return WaitForSingleObject(ended_.Get(), 0) == WAIT_TIMEOUT; }
 
@@ -148,9 +160,20 @@ protected:
     }
     void TearDown() override { SetForegroundLockTimeout(savedTimeout_); }
 
+    // The raise's calls with the foreground held by this thread: the lock is
+    // read but left alone.
+    SettingCalls WithinThread(UINT_PTR timeout) {
+        return {
+            {SPI_GETANIMATION, sizeof(ANIMATIONINFO), 0, 0},
+            {SPI_SETANIMATION, sizeof(ANIMATIONINFO), 0, 0},
+            {SPI_GETFOREGROUNDLOCKTIMEOUT, 0, timeout, 0},
+            {SPI_SETANIMATION, sizeof(ANIMATIONINFO), SavedAnimation, 0},
+        };
+    }
+
     // The raise's calls with the foreground held by another thread.
-    std::vector<SettingCall> AcrossThreads(UINT_PTR timeout, bool restoreAnimation) {
-        std::vector<SettingCall> calls = {
+    SettingCalls AcrossThreads(UINT_PTR timeout, bool restoreAnimation) {
+        SettingCalls calls = {
             {SPI_GETANIMATION, sizeof(ANIMATIONINFO), 0, 0},
             {SPI_SETANIMATION, sizeof(ANIMATIONINFO), 0, 0},
             {SPI_GETFOREGROUNDLOCKTIMEOUT, 0, timeout, 0},
@@ -166,7 +189,7 @@ protected:
 
 TEST_F(RaiseTest, NullWindowDoesNothing) {
     EXPECT_EQ(-1, RaiseAndFocusWindowWith(nullptr, RecordingSystemParameters));
-    EXPECT_TRUE(Calls.empty());
+    EXPECT_EQ(SettingCalls{}, Calls);
 }
 
 TEST_F(RaiseTest, ForegroundOfThisThreadLeavesTheLockAlone) {
@@ -178,12 +201,7 @@ TEST_F(RaiseTest, ForegroundOfThisThreadLeavesTheLockAlone) {
     EXPECT_EQ(0, RaiseAndFocusWindowWith(popup, RecordingSystemParameters));
 
     EXPECT_EQ(popup, GetForegroundWindow());
-    ExpectCalls({
-        {SPI_GETANIMATION, sizeof(ANIMATIONINFO), 0, 0},
-        {SPI_SETANIMATION, sizeof(ANIMATIONINFO), 0, 0},
-        {SPI_GETFOREGROUNDLOCKTIMEOUT, 0, 4321, 0},
-        {SPI_SETANIMATION, sizeof(ANIMATIONINFO), SavedAnimation, 0},
-    });
+    EXPECT_EQ(WithinThread(4321), Calls);
     EXPECT_EQ(4321u, ForegroundLockTimeout());
 }
 
@@ -192,28 +210,29 @@ TEST_F(RaiseTest, ForegroundOfAnotherThreadLiftsTheLockAndPutsItBack) {
         SCOPED_TRACE(before);
         Calls.clear();
         HWND popup = MakeDialog(400, 300);
-        ASSERT_TRUE(ForegroundOfAnotherThread());
+        ASSERT_NE(nullptr, ForegroundOfAnotherThread()) << ForegroundText();
         SetForegroundLockTimeout(before);
 
         EXPECT_EQ(0, RaiseAndFocusWindowWith(popup, RecordingSystemParameters));
 
         EXPECT_EQ(popup, GetForegroundWindow());
         EXPECT_EQ(before, ForegroundLockTimeout());
-        ExpectCalls(AcrossThreads(before, true));
+        EXPECT_EQ(AcrossThreads(before, true), Calls);
         // Detached again: there is nothing left to detach.
-        EXPECT_FALSE(AttachThreadInput(AnotherThreadId(), GetCurrentThreadId(), FALSE));
+        EXPECT_FALSE(AttachThreadInput(AnotherThreadId(), GetCurrentThreadId(), FALSE))
+            << "the input of thread " << AnotherThreadId() << " was left attached to this thread's";
     }
 }
 
 TEST_F(RaiseTest, UnreadableAnimationIsSwitchedOffAndLeftOff) {
     HWND popup = MakeDialog(400, 300);
-    ASSERT_TRUE(ForegroundOfAnotherThread());
+    ASSERT_NE(nullptr, ForegroundOfAnotherThread()) << ForegroundText();
     SetForegroundLockTimeout(777);
     AnimationReadable = false;
 
     EXPECT_EQ(0, RaiseAndFocusWindowWith(popup, RecordingSystemParameters));
 
-    ExpectCalls(AcrossThreads(777, false));
+    EXPECT_EQ(AcrossThreads(777, false), Calls);
     EXPECT_EQ(777u, ForegroundLockTimeout());
     EXPECT_EQ(popup, GetForegroundWindow());
 }
@@ -227,14 +246,8 @@ TEST_F(RaiseTest, AnsweringWindowOfAnotherThreadIsRaised) {
 
     EXPECT_EQ(0, RaiseAndFocusWindowWith(other.Window(), RecordingSystemParameters));
 
-    EXPECT_TRUE(PumpUntil([&other] { return GetForegroundWindow() == other.Window(); }, 2000))
-        << "foreground " << GetForegroundWindow() << ", wanted " << other.Window();
-    ExpectCalls({
-        {SPI_GETANIMATION, sizeof(ANIMATIONINFO), 0, 0},
-        {SPI_SETANIMATION, sizeof(ANIMATIONINFO), 0, 0},
-        {SPI_GETFOREGROUNDLOCKTIMEOUT, 0, 1357, 0},
-        {SPI_SETANIMATION, sizeof(ANIMATIONINFO), SavedAnimation, 0},
-    });
+    EXPECT_TRUE(BecomesForeground(other.Window(), 2000));
+    EXPECT_EQ(WithinThread(1357), Calls);
 }
 
 // Raising a window whose thread does not pump would wait for as long as it
@@ -248,7 +261,7 @@ TEST_F(RaiseTest, HungWindowOfAnotherThreadIsLeftAloneAndNothingIsChanged) {
         ASSERT_NE(nullptr, hung.Window());
         HWND current =
             foregroundOfAnotherThread ? ForegroundOfAnotherThread() : MakeWindow(L"Static", 50, 50, 300, 200);
-        ASSERT_NE(nullptr, current);
+        ASSERT_NE(nullptr, current) << ForegroundText();
         if (!foregroundOfAnotherThread) {
             ASSERT_TRUE(MakeForeground(current));
         }
@@ -258,12 +271,14 @@ TEST_F(RaiseTest, HungWindowOfAnotherThreadIsLeftAloneAndNothingIsChanged) {
         EXPECT_EQ(0, RaiseAndFocusWindowWith(hung.Window(), RecordingSystemParameters));
 
         EXPECT_TRUE(hung.StillHung()) << "the raise returned only once the window answered again";
-        EXPECT_EQ(0u, Calls.size()) << "system settings were touched";
+        EXPECT_EQ(SettingCalls{}, Calls) << "system settings were touched";
         EXPECT_EQ(2468u, ForegroundLockTimeout());
         EXPECT_EQ(current, GetForegroundWindow());
-        EXPECT_FALSE(AttachThreadInput(hung.Thread(), GetCurrentThreadId(), FALSE)) << "input left shared";
+        EXPECT_FALSE(AttachThreadInput(hung.Thread(), GetCurrentThreadId(), FALSE))
+            << "input left shared with the hung thread " << hung.Thread();
         if (foregroundOfAnotherThread) {
-            EXPECT_FALSE(AttachThreadInput(AnotherThreadId(), GetCurrentThreadId(), FALSE)) << "input left shared";
+            EXPECT_FALSE(AttachThreadInput(AnotherThreadId(), GetCurrentThreadId(), FALSE))
+                << "input left shared with thread " << AnotherThreadId();
         }
     }
 }
@@ -282,18 +297,16 @@ TEST_F(RaiseTest, MaximizedStaysMaximizedAndMinimizedIsRestored) {
         SCOPED_TRACE(c.name);
         HWND popup = MakeDialog(400, 300);
         ShowWindow(popup, c.before);
-        ASSERT_TRUE(ForegroundOfAnotherThread());
+        ASSERT_NE(nullptr, ForegroundOfAnotherThread()) << ForegroundText();
 
         EXPECT_EQ(0, RaiseAndFocusWindow(popup));
 
         EXPECT_EQ(popup, GetForegroundWindow());
-        EXPECT_TRUE(IsWindowVisible(popup));
-        EXPECT_FALSE(IsIconic(popup));
-        EXPECT_EQ(c.zoomedAfter, IsZoomed(popup) != 0);
+        EXPECT_TRUE(IsShown(popup));
+        EXPECT_FALSE(IsIconic(popup)) << DescribeWindow(popup);
+        EXPECT_EQ(c.zoomedAfter, IsZoomed(popup) != 0) << DescribeWindow(popup);
         if (!c.zoomedAfter) {
-            RECT rect = WindowRectOf(popup);
-            EXPECT_EQ(400, rect.left);
-            EXPECT_EQ(300, rect.top);
+            EXPECT_EQ((POINT{400, 300}), TopLeftOf(popup));
         }
         // Out of the way of the next case.
         SetWindowPos(popup, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -309,7 +322,7 @@ TEST_F(RaiseTest, RaisesAboveTheThreadsOtherWindows) {
     RaiseAndFocusWindow(popup);
 
     POINT middle = {550, 400};
-    EXPECT_EQ(popup, GetAncestor(WindowFromPoint(middle), GA_ROOT));
+    EXPECT_EQ(popup, GetAncestor(WindowFromPoint(middle), GA_ROOT)) << "the window under " << middle;
 }
 
 }  // namespace

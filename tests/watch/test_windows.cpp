@@ -1,5 +1,6 @@
 #include "test_windows.h"
 
+#include "support/capture.h"
 #include "support/pump.h"
 #include "frame/unique.h"
 
@@ -33,6 +34,12 @@ ScopedWindowClass::ScopedWindowClass(LPCWSTR name) : name_(name) {
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     windowClass.lpszClassName = name;
     registered_ = RegisterClassExW(&windowClass) != 0;
+    if (!registered_) error_ = GetLastError();
+}
+
+::testing::AssertionResult ScopedWindowClass::Registered() const {
+    if (registered_) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "RegisterClassExW of " << Narrow(name_) << " failed with error " << error_;
 }
 
 ScopedWindowClass::~ScopedWindowClass() {
@@ -42,6 +49,8 @@ ScopedWindowClass::~ScopedWindowClass() {
 HWND MakeWindow(LPCWSTR className, int x, int y, int width, int height, bool visible) {
     HWND window = CreateWindowExW(0, className, L"watch test", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, x, y, width,
                                   height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!window)
+        ADD_FAILURE() << "CreateWindowExW of class " << Narrow(className) << " failed with error " << GetLastError();
     if (window && visible) ShowWindow(window, SW_SHOWNOACTIVATE);
     return window;
 }
@@ -57,7 +66,35 @@ POINT TopLeftOf(HWND window) {
     return POINT{rect.left, rect.top};
 }
 
-bool MakeForeground(HWND window) { return SetForegroundWindow(window) && GetForegroundWindow() == window; }
+bool IsAt(HWND window, POINT at) { return TopLeftOf(window) == at; }
+
+::testing::AssertionResult BecomesAt(HWND window, POINT at, DWORD timeoutMs) {
+    if (PumpUntil([&] { return IsAt(window, at); }, timeoutMs)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "wanted at " << at << " within " << timeoutMs << " ms, still "
+                                         << DescribeWindow(window);
+}
+
+::testing::AssertionResult StaysAt(HWND window, POINT at) {
+    if (IsAt(window, at)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "moved from " << at << ": " << DescribeWindow(window);
+}
+
+::testing::AssertionResult BecomesForeground(HWND window, DWORD timeoutMs) {
+    if (PumpUntil([&] { return GetForegroundWindow() == window; }, timeoutMs)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "wanted " << DescribeWindow(window) << " in the foreground within "
+                                         << timeoutMs << " ms; " << ForegroundText();
+}
+
+::testing::AssertionResult MakeForeground(HWND window) {
+    const BOOL set = SetForegroundWindow(window);
+    const DWORD error = GetLastError();
+    if (set && GetForegroundWindow() == window) return ::testing::AssertionSuccess();
+    ::testing::AssertionResult failure = ::testing::AssertionFailure();
+    failure << "could not make " << DescribeWindow(window) << " the foreground window (SetForegroundWindow gave "
+            << set;
+    if (!set) failure << ", error " << error;
+    return failure << "); " << ForegroundText();
+}
 
 HWND ForegroundOfAnotherThread() {
     if (!OtherWindow) {

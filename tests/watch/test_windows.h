@@ -9,6 +9,10 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
+#include "support/window_checks.h"
+
 // Registers a window class of the given name (DefWindowProc) for this
 // module; unregisters it when it goes out of scope. Class names are
 // compared without case, so only one of "TakeCommandListBox" and
@@ -19,11 +23,13 @@ public:
     ~ScopedWindowClass();
     ScopedWindowClass(const ScopedWindowClass&) = delete;
     ScopedWindowClass& operator=(const ScopedWindowClass&) = delete;
-    bool Registered() const { return registered_; }
+    // Whether the class was registered; a failure gives RegisterClassExW's error.
+    ::testing::AssertionResult Registered() const;
 
 private:
     LPCWSTR name_;
     bool registered_;
+    DWORD error_ = 0;
 };
 
 // A captioned top-level window of class className with the given window
@@ -38,8 +44,20 @@ inline HWND MakeDialog(int x, int y, int width = 300, int height = 200, bool vis
 RECT WindowRectOf(HWND window);
 POINT TopLeftOf(HWND window);
 
-// Makes window (of this thread) the foreground window; true when it is.
-bool MakeForeground(HWND window);
+// Whether window's top-left corner is at.
+bool IsAt(HWND window, POINT at);
+// Pumps messages until window's top-left corner is at, at most timeoutMs;
+// a failure says where the window is.
+::testing::AssertionResult BecomesAt(HWND window, POINT at, DWORD timeoutMs = 3000);
+// Whether window's top-left corner is (still) at; a failure says where it went.
+::testing::AssertionResult StaysAt(HWND window, POINT at);
+// Pumps messages until window is the foreground window, at most timeoutMs;
+// a failure says which window is.
+::testing::AssertionResult BecomesForeground(HWND window, DWORD timeoutMs = 3000);
+
+// Makes window (of this thread) the foreground window; a failure says which
+// window is.
+::testing::AssertionResult MakeForeground(HWND window);
 
 // A window on a thread of its own, with its own message loop, made the
 // foreground window from that thread; null when that could not be done. The

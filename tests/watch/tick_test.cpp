@@ -12,10 +12,21 @@ namespace {
 
 void Tick() { WatchTimerProc(nullptr, WM_TIMER, 0, 0); }
 
-bool Recorded(HWND window) {
-    for (HWND slot : State.PopupList)
-        if (slot == window) return true;
-    return false;
+// Whether window is in the popup list; either way the answer says where,
+// or what the list holds.
+::testing::AssertionResult Recorded(HWND window) {
+    for (int slot = 0; slot < POPUP_SLOTS; ++slot)
+        if (State.PopupList[slot] == window)
+            return ::testing::AssertionSuccess() << DescribeWindow(window) << " is in slot " << slot;
+    ::testing::AssertionResult absent = ::testing::AssertionFailure();
+    absent << DescribeWindow(window) << " is in no slot; the list holds";
+    int held = 0;
+    for (int slot = 0; slot < POPUP_SLOTS; ++slot)
+        if (State.PopupList[slot]) {
+            absent << (held++ ? ", " : " ") << slot << ": " << State.PopupList[slot];
+        }
+    if (!held) absent << " nothing";
+    return absent;
 }
 
 class TickTest : public testing::Test {
@@ -31,12 +42,15 @@ protected:
 
     // A popup handled by one tick, then a bystander window of the test given
     // the foreground and the popup destroyed: what a restoration must undo.
-    void CloseHandledPopup() {
+    ::testing::AssertionResult CloseHandledPopup() {
         HWND popup = MakeDialog(200, 200);
         Tick();
-        ASSERT_TRUE(Recorded(popup));
-        ASSERT_TRUE(MakeForeground(bystander_));
+        ::testing::AssertionResult recorded = Recorded(popup);
+        if (!recorded) return recorded;
+        ::testing::AssertionResult foreground = MakeForeground(bystander_);
+        if (!foreground) return foreground;
         DestroyWindow(popup);
+        return ::testing::AssertionSuccess();
     }
 
     HWND host_ = MakeWindow(L"Static", 100, 100, 800, 600);
@@ -62,7 +76,7 @@ TEST_F(TickTest, RestorationFollowsOnTheTickAfterTheClose) {
         (c.console2 ? State.Console2Window : State.ConsoleWindow) = host_;
         State.ConsoleVisible = IsWindowVisible(State.ConsoleWindow);
         State.Options.RestoreFocus = c.restoreFocus;
-        CloseHandledPopup();
+        ASSERT_TRUE(CloseHandledPopup());
 
         Tick();  // purges the closed popup
         EXPECT_EQ(c.restored ? 1 : 0, State.FocusPending);
@@ -77,7 +91,7 @@ TEST_F(TickTest, RestorationFollowsOnTheTickAfterTheClose) {
 TEST_F(TickTest, NewPopupInTheSameTickCancelsTheRestoration) {
     State.ConsoleWindow = host_;
     State.Options.RestoreFocus = 1;
-    CloseHandledPopup();
+    ASSERT_TRUE(CloseHandledPopup());
     HWND next = MakeDialog(300, 300);
 
     Tick();
@@ -96,7 +110,9 @@ TEST_F(TickTest, TwoClosedPopupsOneRestorationAndHiddenPopupKeepsItsSlot) {
     HWND second = MakeDialog(250, 250);
     HWND hidden = MakeDialog(300, 300);
     Tick();
-    ASSERT_TRUE(Recorded(first) && Recorded(second) && Recorded(hidden));
+    ASSERT_TRUE(Recorded(first));
+    ASSERT_TRUE(Recorded(second));
+    ASSERT_TRUE(Recorded(hidden));
 
     ShowWindow(hidden, SW_HIDE);
     Tick();
@@ -108,7 +124,8 @@ TEST_F(TickTest, TwoClosedPopupsOneRestorationAndHiddenPopupKeepsItsSlot) {
     ASSERT_TRUE(MakeForeground(bystander_));
     Tick();
     EXPECT_EQ(1, State.FocusPending);
-    EXPECT_FALSE(Recorded(first) || Recorded(second));
+    EXPECT_FALSE(Recorded(first));
+    EXPECT_FALSE(Recorded(second));
     Tick();
     EXPECT_EQ(host_, GetForegroundWindow());
     EXPECT_EQ(0, State.FocusPending);
@@ -216,22 +233,22 @@ protected:
 
 TEST_F(ConsoleAlignTest, ConsoleTakesTheHostRectangleAndHides) {
     SetWindowPos(host_, nullptr, 160, 120, 700, 500, SWP_NOZORDER | SWP_NOACTIVATE);
-    ASSERT_TRUE(IsWindowVisible(console_));
+    ASSERT_TRUE(IsShown(console_));
 
     EXPECT_EQ(1, AlignConsoleWindow(host_));
-    EXPECT_FALSE(IsWindowVisible(console_));
-    EXPECT_EQ(160, WindowRectOf(console_).left);
-    EXPECT_EQ(120, WindowRectOf(console_).top);
-    EXPECT_FALSE(AlignConsoleWindow(nullptr));
+    EXPECT_TRUE(IsHidden(console_));
+    EXPECT_EQ((POINT{160, 120}), TopLeftOf(console_));
+    EXPECT_EQ(0, AlignConsoleWindow(nullptr));
 
     // With the rectangles equal nothing is called: the console stays shown.
     RECT consoleRect = WindowRectOf(console_);
     SetWindowPos(host_, nullptr, consoleRect.left, consoleRect.top, consoleRect.right - consoleRect.left,
                  consoleRect.bottom - consoleRect.top, SWP_NOZORDER | SWP_NOACTIVATE);
     ShowWindow(console_, SW_SHOWNOACTIVATE);
-    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(console_) != 0; }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(console_) != 0; }, 2000))
+        << "the console window was not shown again: " << DescribeWindow(console_);
     EXPECT_EQ(0, AlignConsoleWindow(host_));
-    EXPECT_TRUE(IsWindowVisible(console_));
+    EXPECT_TRUE(IsShown(console_));
 }
 
 TEST_F(ConsoleAlignTest, EveryTickAlignsWithTheConsole2Window) {
@@ -241,15 +258,14 @@ TEST_F(ConsoleAlignTest, EveryTickAlignsWithTheConsole2Window) {
     SetWindowPos(host_, nullptr, 220, 140, 700, 500, SWP_NOZORDER | SWP_NOACTIVATE);
 
     Tick();
-    EXPECT_FALSE(IsWindowVisible(console_));
-    EXPECT_EQ(220, WindowRectOf(console_).left);
+    EXPECT_TRUE(IsHidden(console_));
+    EXPECT_EQ(220, WindowRectOf(console_).left) << DescribeWindow(console_);
     Tick();  // sees the hidden console; with Console2 nothing else follows
     EXPECT_EQ(0, State.ConsoleVisible);
 
     SetWindowPos(host_, nullptr, 260, 180, 700, 500, SWP_NOZORDER | SWP_NOACTIVATE);
     Tick();
-    EXPECT_EQ(260, WindowRectOf(console_).left);
-    EXPECT_EQ(180, WindowRectOf(console_).top);
+    EXPECT_EQ((POINT{260, 180}), TopLeftOf(console_));
 }
 
 }  // namespace

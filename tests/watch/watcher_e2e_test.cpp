@@ -41,21 +41,6 @@ POINT CentreOver(const RECT& frame, HWND window) {
                  frame.top + ((frame.bottom - frame.top) - (rect.bottom - rect.top)) / 2};
 }
 
-bool IsAt(HWND window, POINT at) {
-    POINT now = TopLeftOf(window);
-    return now.x == at.x && now.y == at.y;
-}
-
-bool BecomesAt(HWND window, POINT at) {
-    return PumpUntil([&] { return IsAt(window, at); }, WAIT_MS);
-}
-
-::testing::AssertionResult StaysAt(HWND window, POINT at) {
-    if (IsAt(window, at)) return ::testing::AssertionSuccess();
-    POINT now = TopLeftOf(window);
-    return ::testing::AssertionFailure() << "moved to " << now.x << "," << now.y << " from " << at.x << "," << at.y;
-}
-
 class Watcher : public testing::Test {
 protected:
     void TearDown() override { plugin_.reset(); }
@@ -71,7 +56,7 @@ protected:
         SetEnvironmentVariableW(L"Skylatch_Restore_Focus", restoreFocus);
         SetEnvironmentVariableW(L"noloadmsg", L"1");
         plugin_.reset(new PluginModule);
-        ASSERT_TRUE(plugin_->Loaded());
+        ASSERT_TRUE(plugin_->Loaded()) << "LoadLibrary failed with error " << plugin_->LoadError();
         ASSERT_EQ(0, plugin_->Initialize());
     }
 
@@ -82,15 +67,23 @@ protected:
         if (!AllocConsole() || !GetConsoleWindow()) GTEST_SKIP() << "no console window can be made here";
         console_ = GetConsoleWindow();
         SetWindowPos(console_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(console_) && IsAt(console_, POINT{x, y}); }, WAIT_MS));
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                return IsWindowVisible(console_) && IsAt(console_, POINT{x, y});
+            },
+            WAIT_MS))
+            << "wanted the console window visible at " << POINT{x, y} << ", it is " << DescribeWindow(console_);
     }
 
     // A popup made off-screen and waited for until the watcher has handled
     // it: every window of this thread visible at that time has been
     // through one enumeration.
-    void HandledSentinel() {
+    ::testing::AssertionResult HandledSentinel() {
         HWND sentinel = MakeDialog(AWAY, AWAY, 120, 80);
-        EXPECT_TRUE(PumpUntil([&] { return !IsAt(sentinel, POINT{AWAY, AWAY}); }, WAIT_MS));
+        if (PumpUntil([&] { return !IsAt(sentinel, POINT{AWAY, AWAY}); }, WAIT_MS))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the watcher did not move the sentinel popup within " << WAIT_MS
+                                             << " ms: " << DescribeWindow(sentinel);
     }
 
     std::unique_ptr<PluginModule> plugin_;
@@ -115,7 +108,7 @@ TEST_F(Watcher, EachPopupClassIsRaisedAndCentredOnce) {
         // The user moves it away and works elsewhere: it is left alone.
         const POINT moved = DRAGGED;
         MoveWindow(popup, moved.x, moved.y, 300, 200, TRUE);
-        HandledSentinel();
+        EXPECT_TRUE(HandledSentinel());
         ASSERT_TRUE(MakeForeground(bystander_));
         PumpFor(QUIET_MS);
         EXPECT_TRUE(StaysAt(popup, moved));
@@ -131,7 +124,7 @@ TEST_F(Watcher, HiddenWindowsAndOtherClassesArePassedOver) {
     HWND hidden = MakeDialog(away.x, away.y, 300, 200, false);
     HWND otherCase = MakeWindow(L"takecommandlistbox", away.x, away.y, 300, 200);
     HWND otherClass = MakeWindow(L"Static", away.x, away.y, 300, 200);
-    HandledSentinel();
+    EXPECT_TRUE(HandledSentinel());
     PumpFor(QUIET_MS);
     EXPECT_TRUE(StaysAt(hidden, away));
     EXPECT_TRUE(StaysAt(otherCase, away));
@@ -150,7 +143,7 @@ TEST_F(Watcher, AsNeededMovesOnlyPopupsReachingOffScreen) {
         ASSERT_TRUE(MakeForeground(bystander_));
         const POINT inside = {200, 200};
         HWND seen = MakeDialog(inside.x, inside.y);
-        ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == seen; }, WAIT_MS));
+        ASSERT_TRUE(BecomesForeground(seen, WAIT_MS));
         // Only the title bar above the screen, the client area inside.
         const POINT titleOut = {600, -10};
         HWND edge = MakeDialog(titleOut.x, titleOut.y);
@@ -173,7 +166,7 @@ TEST_F(Watcher, BesideWithoutHostWindowCentresOnlyWhenNeeded) {
     Load(L"2");
     const POINT at = {200, 200};
     HWND inside = MakeDialog(at.x, at.y);
-    ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == inside; }, WAIT_MS));
+    ASSERT_TRUE(BecomesForeground(inside, WAIT_MS));
     HWND off = MakeDialog(AWAY, AWAY);
     EXPECT_TRUE(BecomesAt(off, CentreOver(PrimaryWorkArea(), off)));
     EXPECT_TRUE(StaysAt(inside, at));
@@ -203,13 +196,15 @@ TEST_F(Watcher, ThirtyThirdPopupIsPlacedOnEveryTickUntilASlotFrees) {
     const POINT centre = CentreOver(PrimaryWorkArea(), bystander_);  // all popups share the size
     std::vector<HWND> recorded;
     for (int i = 0; i < 32; ++i) recorded.push_back(MakeDialog(AWAY, AWAY));
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            for (HWND popup : recorded)
-                if (!IsAt(popup, centre)) return false;
-            return true;
-        },
-        WAIT_MS));
+    auto allCentred = [&]() -> ::testing::AssertionResult {
+        for (size_t i = 0; i < recorded.size(); ++i)
+            if (!IsAt(recorded[i], centre))
+                return ::testing::AssertionFailure()
+                       << "popup " << i << " is not at " << centre << ": " << DescribeWindow(recorded[i]);
+        return ::testing::AssertionSuccess();
+    };
+    PumpUntil([&] { return static_cast<bool>(allCentred()); }, WAIT_MS);
+    ASSERT_TRUE(allCentred());
     for (HWND popup : recorded) MoveWindow(popup, DRAGGED.x, DRAGGED.y, 300, 200, TRUE);
 
     HWND extra = MakeDialog(AWAY, AWAY);
@@ -224,7 +219,7 @@ TEST_F(Watcher, ThirtyThirdPopupIsPlacedOnEveryTickUntilASlotFrees) {
     DestroyWindow(recorded.back());
     ASSERT_TRUE(BecomesAt(extra, centre));
     MoveWindow(extra, DRAGGED.x, DRAGGED.y, 300, 200, TRUE);
-    HandledSentinel();
+    EXPECT_TRUE(HandledSentinel());
     PumpFor(QUIET_MS);
     EXPECT_TRUE(StaysAt(extra, DRAGGED));
 }
@@ -241,11 +236,11 @@ TEST_F(Watcher, ClosedPopupGivesTheFocusBackToTheHostWindow) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.restoreFocus)));
         Load(L"1", c.restoreFocus);
         HWND popup = MakeDialog(AWAY, AWAY);
-        ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == popup; }, WAIT_MS));
+        ASSERT_TRUE(BecomesForeground(popup, WAIT_MS));
         ASSERT_TRUE(MakeForeground(bystander_));
         DestroyWindow(popup);
         if (c.restored) {
-            EXPECT_TRUE(PumpUntil([&] { return GetForegroundWindow() == console_; }, WAIT_MS));
+            EXPECT_TRUE(BecomesForeground(console_, WAIT_MS));
         } else {
             PumpFor(QUIET_MS);
             EXPECT_EQ(bystander_, GetForegroundWindow());
@@ -257,7 +252,7 @@ TEST_F(Watcher, NewPopupInTheSameTickKeepsTheFocus) {
     MakeConsole(100, 100);
     Load(L"1", L"1");
     HWND closing = MakeDialog(AWAY, AWAY);
-    ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == closing; }, WAIT_MS));
+    ASSERT_TRUE(BecomesForeground(closing, WAIT_MS));
     // No message is dispatched between the two calls, so no tick runs.
     DestroyWindow(closing);
     HWND next = MakeDialog(AWAY, AWAY);
