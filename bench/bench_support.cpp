@@ -95,7 +95,7 @@ HWND MakeWindow(LPCWSTR className, int x, int y, bool visible) {
     return window;
 }
 
-void CloseAll(std::vector<BenchWindow>* windows) {
+void CloseAll(std::vector<UniqueWindow>* windows) {
     windows->clear();
     PumpPending();
 }

@@ -77,13 +77,6 @@ void Compare(const char* name, int pairs, double goal, A a, B b) {
 
 // ---- windows the figures stage ----
 
-namespace bench_detail {
-inline void DestroyBenchWindow(HWND window) { DestroyWindow(window); }
-}  // namespace bench_detail
-
-// A window the benchmark made, destroyed when its owner goes.
-using BenchWindow = Unique<SimplePolicy<HWND, unique_detail::Null<HWND>, bench_detail::DestroyBenchWindow>>;
-
 // Registers a window class of this module with a plain window procedure.
 void RegisterPlainClass(LPCWSTR name);
 
@@ -92,7 +85,7 @@ void RegisterPlainClass(LPCWSTR name);
 HWND MakeWindow(LPCWSTR className, int x, int y, bool visible);
 
 // Destroys every window of the list and dispatches what that sends.
-void CloseAll(std::vector<BenchWindow>* windows);
+void CloseAll(std::vector<UniqueWindow>* windows);
 
 // EnumWindows / EnumThreadWindows callbacks: one reads every window's class,
 // the other counts windows into the int that lParam points to.

@@ -42,13 +42,13 @@ void PrintGrowth(const char* name, const char* unit, unsigned long before, unsig
 
 // Adds a window to the list, and closes the oldest once it holds more than
 // keep.
-void Churn(std::vector<BenchWindow>* windows, HWND added, size_t keep) {
+void Churn(std::vector<UniqueWindow>* windows, HWND added, size_t keep) {
     windows->emplace_back(added);
     if (windows->size() > keep) windows->erase(windows->begin());
 }
 
 // Ticks with popups and other windows opening and closing on the host thread.
-void ChurnTicks(int ticks, std::vector<BenchWindow>* popups, std::vector<BenchWindow>* others) {
+void ChurnTicks(int ticks, std::vector<UniqueWindow>* popups, std::vector<UniqueWindow>* others) {
     for (int tick = 0; tick < ticks; ++tick) {
         if (tick % 40 == 0) Churn(popups, MakeWindow(L"#32770", 200, 200, true), 6);
         if (tick % 100 == 50) Churn(others, MakeWindow(L"Static", 300, 300, tick % 200 == 50), 10);
@@ -65,7 +65,7 @@ void FigureFootprint() {
         "\n5. Footprint: 100,000 ticks with churn (a popup opened every 40 ticks, the oldest of 7 closed;\n"
         "   another window every 100). Goal: no growth\n");
     SetUpBareConsoleState();
-    std::vector<BenchWindow> popups, others;
+    std::vector<UniqueWindow> popups, others;
     ChurnTicks(5000, &popups, &others);  // brings every cache to its working size
     const Footprint before = ReadFootprint();
     const double start = Now();

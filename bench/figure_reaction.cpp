@@ -82,7 +82,7 @@ Reactions TimeReactions(int timerMs, int popups) {
     for (int i = 0; i < popups; ++i) {
         seed = seed * 1103515245u + 12345u;
         PumpFor(timerMs * static_cast<double>((seed >> 16) % 1000) / 1000.0);  // a random phase of the timer
-        const BenchWindow popup(ShowPopupOffScreen());
+        const UniqueWindow popup(ShowPopupOffScreen());
         const double shown = Now();
         if (PumpFor(5000, [&popup] { return Placed(popup.Get()); })) {
             const double placed = Now();
@@ -122,7 +122,7 @@ HandlingParts TimeHandlingParts(int timerMs) {
     HandlingParts parts;
     for (int i = 0; i < 40; ++i) {
         PumpFor(timerMs);
-        BenchWindow popup(ShowPopupOffScreen());
+        UniqueWindow popup(ShowPopupOffScreen());
         State.PopupList[POPUP_SLOTS - 1] = popup.Get();  // keeps the timer off it
         const double t0 = Now();
         RaiseAndFocusWindow(popup.Get());

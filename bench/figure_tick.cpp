@@ -41,7 +41,7 @@ int RecordedPopups() {
 
 void CompareTicks(int popups, int others) {
     SetUpBareConsoleState();
-    std::vector<BenchWindow> windows;
+    std::vector<UniqueWindow> windows;
     for (int i = 0; i < others; ++i) windows.emplace_back(MakeWindow(L"Static", 40 + (i % 20) * 40, 60, true));
     for (int i = 0; i < popups; ++i) windows.emplace_back(MakeWindow(L"#32770", 100 + (i % 16) * 30, 300, true));
     PumpPending();

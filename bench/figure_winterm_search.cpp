@@ -13,7 +13,7 @@
 
 namespace {
 
-void AddFillers(std::vector<BenchWindow>* fillers, int count) {
+void AddFillers(std::vector<UniqueWindow>* fillers, int count) {
     while (static_cast<int>(fillers->size()) < count)
         fillers->emplace_back(MakeWindow(L"SkylatchBenchFiller", 0, 0, false));
     PumpPending();
@@ -49,9 +49,9 @@ void FigureWinTermSearch() {
     RegisterPlainClass(L"SkylatchBenchFiller");
     SetUpBareConsoleState();
     {
-        const BenchWindow pseudo(MakeWindow(L"PseudoConsoleWindow", 0, 0, false));
-        const BenchWindow terminal(MakeWindow(L"CASCADIA_HOSTING_WINDOW_CLASS", 100, 100, true));
-        std::vector<BenchWindow> fillers;  // destroyed first, then the terminal, then the pseudo console
+        const UniqueWindow pseudo(MakeWindow(L"PseudoConsoleWindow", 0, 0, false));
+        const UniqueWindow terminal(MakeWindow(L"CASCADIA_HOSTING_WINDOW_CLASS", 100, 100, true));
+        std::vector<UniqueWindow> fillers;  // destroyed first, then the terminal, then the pseudo console
         for (int extra : {100, 1000}) {
             AddFillers(&fillers, extra);
             CompareSearch(extra, pseudo.Get(), terminal.Get());

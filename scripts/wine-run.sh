@@ -32,10 +32,11 @@ exec 9>&-
 
 # A program whose tests are over but whose Wine process does not end.
 # The test programs write their result to SKYLATCH_TEST_DONE_FILE once their
-# output is flushed (tests/support/test_main.cpp); when the process is still
+# output is flushed (tests/support/tests_done.h); when the process is still
 # there SKYLATCH_TEST_EXIT_GRACE seconds later, this prints where each of its
 # threads waits, on the Windows side (winedbg) and on the Unix side (gdb),
 # and ends it: the run fails, saying why.
+program=$(basename "${1:-?}")
 exit_grace=${SKYLATCH_TEST_EXIT_GRACE:-10}
 run_dir=$(mktemp -d "$WINE_ENV_DIR/run.XXXXXX")
 done_file="$run_dir/done"
@@ -43,8 +44,7 @@ export SKYLATCH_TEST_DONE_FILE="Z:${done_file//\//\\}"
 
 # report_exit_hang PID: the report, on standard error.
 report_exit_hang() {
-  local pid=$1 program
-  program=$(basename "${2:-?}")
+  local pid=$1
   {
     echo "wine-run: $program finished its tests (result $(tr -d '\r\n' <"$done_file")) but its Wine process" \
       "(Unix pid $pid) has not ended ${exit_grace} s later; where its threads wait:"
@@ -57,7 +57,7 @@ report_exit_hang() {
   } >&2
 }
 
-# report_core PROGRAM: where the signal came, from the core the death left.
+# report_core: where the signal came, from the core the death left.
 report_core() {
   local core
   core=$(find . -maxdepth 1 -name core -type f -newer "$run_dir" 2>/dev/null | head -n 1)
@@ -69,21 +69,21 @@ report_core() {
   local loader=/usr/lib/wine/wine
   file "$core" 2>/dev/null | grep -q "ELF 64-bit" && loader=/usr/lib/wine/wine64
   {
-    echo "wine-run: where $1's Wine process got the signal (gdb, from its core; the faulting thread first):"
+    echo "wine-run: where $program's Wine process got the signal (gdb, from its core; the faulting thread first):"
     timeout 60 gdb -batch "$loader" -c "$core" -ex "bt 25" -ex "info threads" -ex "thread apply all bt 12" </dev/null 2>&1 9>&- |
       grep -E '^(#|Thread|\*? +[0-9]+ +Thread|Program terminated|Core was generated)' || echo "(gdb could not read the core)"
   } >&2
   rm -f "$core"
 }
 
-# watch_exit PID PROGRAM: in the background, until the process ends.
+# watch_exit PID: in the background, until the process ends.
 watch_exit() {
   local pid=$1 since=""
   while kill -0 "$pid" 2>/dev/null; do
     if [ -s "$done_file" ]; then
       [ -n "$since" ] || since=$SECONDS
       if [ $((SECONDS - since)) -ge "$exit_grace" ]; then
-        report_exit_hang "$pid" "$2"
+        report_exit_hang "$pid"
         touch "$run_dir/hung"
         kill -KILL "$pid" 2>/dev/null
         return
@@ -119,7 +119,7 @@ wine "$@" <&0 >"$output" 2>&1 &
 child=$!
 tail -n +1 -s 0.05 -f --pid="$child" "$output" <&- 2>/dev/null &
 copier=$!
-watch_exit "$child" "${1:-?}" <&- >/dev/null &
+watch_exit "$child" <&- >/dev/null &
 watcher=$!
 trap 'kill -TERM "$child" "$watcher" 2>/dev/null; wait "$copier"; rm -rf "$run_dir"' TERM INT HUP
 while :; do
@@ -132,13 +132,13 @@ wait "$watcher" 2>/dev/null
 # tail ends by itself once it has copied the end of the output.
 wait "$copier" 2>/dev/null
 if [ -e "$run_dir/hung" ]; then
-  echo "wine-run: ended $(basename "${1:-?}") after its tests: Wine did not end the process" >&2
+  echo "wine-run: ended $program after its tests: Wine did not end the process" >&2
   status=125
 elif [ "$status" -gt 128 ] && [ "$status" -lt 160 ]; then
   signal=$((status - 128))
-  echo "wine-run: the Wine process of $(basename "${1:-?}") ended by signal $signal (SIG$(kill -l "$signal"))," \
+  echo "wine-run: the Wine process of $program ended by signal $signal (SIG$(kill -l "$signal"))," \
     "not by a Windows exception: Wine itself failed" >&2
-  report_core "$(basename "${1:-?}")"
+  report_core
 fi
 rm -rf "$run_dir"
 exit "$status"

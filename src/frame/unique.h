@@ -74,6 +74,9 @@ inline void ReleaseLibrary(HMODULE module) { FreeLibrary(module); }
 inline void DeleteGdiObject(HGDIOBJ object) { DeleteObject(object); }
 inline void DeleteMemoryDc(HDC dc) { DeleteDC(dc); }
 inline void Unhook(HHOOK hook) { UnhookWindowsHookEx(hook); }
+inline void DestroyWindowHandle(HWND window) { DestroyWindow(window); }
+inline void FreeHeapBlock(void* block) { std::free(block); }
+inline void FreeLocalBlock(void* block) { LocalFree(block); }
 }  // namespace unique_detail
 
 // A kernel handle. Most calls return null on failure, but a few (a file, a
@@ -87,22 +90,13 @@ struct KernelHandlePolicy {
     static void Free(HANDLE handle) { CloseHandle(handle); }
 };
 
-template <typename T>
-struct HeapPolicy {
+// A block of memory of type T, given back by one call.
+template <typename T, void (*FreeBlock)(void*)>
+struct BlockPolicy {
     using Value = T*;
     static T* Empty() { return nullptr; }
     static bool Holds(T* block) { return block != nullptr; }
-    static void Free(T* block) { std::free(block); }
-};
-
-// A block the system allocated for the caller with LocalAlloc
-// (CommandLineToArgvW's list, FormatMessage's text).
-template <typename T>
-struct LocalPolicy {
-    using Value = T*;
-    static T* Empty() { return nullptr; }
-    static bool Holds(T* block) { return block != nullptr; }
-    static void Free(T* block) { LocalFree(block); }
+    static void Free(T* block) { FreeBlock(block); }
 };
 
 using UniqueHandle = Unique<KernelHandlePolicy>;
@@ -115,13 +109,17 @@ using UniqueGdiObject = Unique<SimplePolicy<HGDIOBJ, unique_detail::Null<HGDIOBJ
 // goes back with ReleaseDC, which needs the window: use ScopeExit).
 using UniqueMemoryDc = Unique<SimplePolicy<HDC, unique_detail::Null<HDC>, unique_detail::DeleteMemoryDc>>;
 using UniqueHook = Unique<SimplePolicy<HHOOK, unique_detail::Null<HHOOK>, unique_detail::Unhook>>;
+// A window this thread made, destroyed when its owner goes.
+using UniqueWindow = Unique<SimplePolicy<HWND, unique_detail::Null<HWND>, unique_detail::DestroyWindowHandle>>;
 
 // An array of count elements from the C heap (uninitialised); empty on failure.
 template <typename T>
-using UniqueArray = Unique<HeapPolicy<T>>;
+using UniqueArray = Unique<BlockPolicy<T, unique_detail::FreeHeapBlock>>;
 
+// A block the system allocated for the caller with LocalAlloc
+// (CommandLineToArgvW's list, FormatMessage's text).
 template <typename T>
-using UniqueLocal = Unique<LocalPolicy<T>>;
+using UniqueLocal = Unique<BlockPolicy<T, unique_detail::FreeLocalBlock>>;
 
 template <typename T>
 T* AllocateArray(size_t count) {

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "takecmd/utf8.h"
+
 std::string DescribeWindow(HWND window) {
     if (!window) return "null";
     char handle[24];
@@ -16,11 +18,9 @@ std::string DescribeWindow(HWND window) {
     }
     wchar_t name[96] = {};
     GetClassNameW(window, name, 96);
-    char narrow[96 * 3] = {};
-    WideCharToMultiByte(CP_UTF8, 0, name, -1, narrow, sizeof narrow, nullptr, nullptr);
     RECT rect = {};
     GetWindowRect(window, &rect);
-    text << " " << narrow << (IsWindowVisible(window) ? " visible" : " hidden");
+    text << " " << Narrow(name) << (IsWindowVisible(window) ? " visible" : " hidden");
     if (IsIconic(window)) text << " minimized";
     if (IsZoomed(window)) text << " maximized";
     text << " " << rect;
