@@ -54,7 +54,17 @@ run_pass() {
     # The other width's build, for skyhost given a plug-in of the wrong width.
     SKYLATCH_OTHER_WIDTH_BIN=$(windows_path "$other/bin")
     export SKYLATCH_OTHER_WIDTH_BIN
-    ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"
+    status=0
+    ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@" || status=$?
+    # Wine now and then fails to make a test its console; the tests ask
+    # again and print each failed attempt (tests/support/own_console.h).
+    # Say how often, so that it shows in every run and not only in the log.
+    retries=$(grep -c "^MakeOwnConsole: " "$build/Testing/Temporary/LastTest.log" 2>/dev/null || true)
+    if [ "${retries:-0}" -gt 0 ]; then
+      echo "== Wine failed to make a test's console ${retries} time(s), asked again:"
+      grep "^MakeOwnConsole: " "$build/Testing/Temporary/LastTest.log"
+    fi
+    exit "$status"
   ) || failed+=("$name")
 }
 

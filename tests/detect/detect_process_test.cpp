@@ -17,6 +17,7 @@
 #include "detect/hosts.h"
 #include "frame/plugin_state.h"
 #include "staging.h"
+#include "support/own_console.h"
 #include "support/window_checks.h"
 #include "frame/unique.h"
 
@@ -58,9 +59,7 @@ class OwnConsole : public testing::Test {
 protected:
     void SetUp() override {
         ResetPluginState();
-        FreeConsole();
-        ASSERT_TRUE(Win32Ok(AllocConsole()));
-        ASSERT_NE(nullptr, GetConsoleWindow());
+        ASSERT_TRUE(MakeOwnConsole());
     }
     void TearDown() override {
         companions_.clear();

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "support/plugin_module.h"
+#include "support/own_console.h"
 #include "support/pump.h"
 #include "test_windows.h"
 
@@ -88,8 +89,7 @@ TEST_F(TwoMonitors, AsNeededTestsTheWholeVirtualScreen) {
 }
 
 TEST_F(TwoMonitors, BesideUsesTheHostMonitorsWorkArea) {
-    FreeConsole();
-    if (!AllocConsole() || !GetConsoleWindow()) GTEST_SKIP() << "no console window can be made here";
+    ASSERT_TRUE(MakeOwnConsole());
     HWND console = GetConsoleWindow();
     SetWindowPos(console, nullptr, -1000, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     ASSERT_TRUE(PumpUntil(

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "frame/plugin_state.h"
+#include "support/own_console.h"
 #include "support/pump.h"
 #include "test_windows.h"
 #include "watch/timer.h"
@@ -224,8 +225,7 @@ class ConsoleAlignTest : public TickTest {
 protected:
     void SetUp() override {
         TickTest::SetUp();
-        FreeConsole();
-        if (!AllocConsole() || !GetConsoleWindow()) GTEST_SKIP() << "no console window can be made here";
+        ASSERT_TRUE(MakeOwnConsole());
         console_ = GetConsoleWindow();
     }
     HWND console_ = nullptr;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/plugin_module.h"
+#include "support/own_console.h"
 #include "support/pump.h"
 #include "test_windows.h"
 
@@ -63,8 +64,7 @@ protected:
     // Gives this process a console window of its own, which then is the host
     // window the plug-in records at load.
     void MakeConsole(int x, int y) {
-        FreeConsole();
-        if (!AllocConsole() || !GetConsoleWindow()) GTEST_SKIP() << "no console window can be made here";
+        ASSERT_TRUE(MakeOwnConsole());
         console_ = GetConsoleWindow();
         SetWindowPos(console_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         ASSERT_TRUE(PumpUntil(
@@ -173,7 +173,7 @@ TEST_F(Watcher, BesideWithoutHostWindowCentresOnlyWhenNeeded) {
 }
 
 TEST_F(Watcher, ConsoleWindowIsTheHostForCentringAndBeside) {
-    MakeConsole(100, 100);
+    ASSERT_NO_FATAL_FAILURE(MakeConsole(100, 100));
     const RECT host = WindowRectOf(console_);
 
     Load(L"1");
@@ -225,7 +225,7 @@ TEST_F(Watcher, ThirtyThirdPopupIsPlacedOnEveryTickUntilASlotFrees) {
 }
 
 TEST_F(Watcher, ClosedPopupGivesTheFocusBackToTheHostWindow) {
-    MakeConsole(100, 100);
+    ASSERT_NO_FATAL_FAILURE(MakeConsole(100, 100));
     const struct {
         const wchar_t* restoreFocus;
         bool restored;
@@ -249,7 +249,7 @@ TEST_F(Watcher, ClosedPopupGivesTheFocusBackToTheHostWindow) {
 }
 
 TEST_F(Watcher, NewPopupInTheSameTickKeepsTheFocus) {
-    MakeConsole(100, 100);
+    ASSERT_NO_FATAL_FAILURE(MakeConsole(100, 100));
     Load(L"1", L"1");
     HWND closing = MakeDialog(AWAY, AWAY);
     ASSERT_TRUE(BecomesForeground(closing, WAIT_MS));
