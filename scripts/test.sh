@@ -59,10 +59,10 @@ run_pass() {
     # Wine now and then fails to make a test its console; the tests ask
     # again and print each failed attempt (tests/support/own_console.h).
     # Say how often, so that it shows in every run and not only in the log.
-    retries=$(grep -c "^MakeOwnConsole: " "$build/Testing/Temporary/LastTest.log" 2>/dev/null || true)
-    if [ "${retries:-0}" -gt 0 ]; then
-      echo "== Wine failed to make a test's console ${retries} time(s), asked again:"
-      grep "^MakeOwnConsole: " "$build/Testing/Temporary/LastTest.log"
+    retries=$(grep "^MakeOwnConsole: " "$build/Testing/Temporary/LastTest.log" 2>/dev/null || true)
+    if [ -n "$retries" ]; then
+      echo "== Wine failed to make a test's console $(wc -l <<<"$retries") time(s), asked again:"
+      echo "$retries"
     fi
     exit "$status"
   ) || failed+=("$name")
