@@ -10,6 +10,7 @@
 #include "frame/host_text.h"
 #include "frame/options.h"
 #include "frame/plugin_state.h"
+#include "watch/raise.h"
 #include "watch/timer.h"
 
 namespace {
@@ -166,6 +167,10 @@ extern "C" int __stdcall ShutdownPlugin(int /*flag*/) {
         State.TimerId = 0;
     }
     FreeAncestorList();
+    // A probe of a hung host window may still be answered into this
+    // module's code: the module then stays in the process, and the record
+    // starts afresh for a later load, as it would in a module loaded anew.
+    if (KeepCodeForUnansweredProbes()) ResetPluginState();
     return 0;
 }
 

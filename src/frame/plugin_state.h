@@ -11,6 +11,22 @@
 // Slots of PopupList: popups recorded at once.
 constexpr int POPUP_SLOTS = 32;
 
+// FocusPending's values. A restoration is due on the tick after the popup
+// closed, which makes its first attempt; when the host window does not
+// answer then, the restoration waits for it (Part 4.1 step 4, changed).
+constexpr int FOCUS_NONE = 0;
+constexpr int FOCUS_DUE = 1;
+constexpr int FOCUS_WAITING = 2;
+
+// A focus restoration that waits for the host window to answer again; read
+// only while FocusPending is FOCUS_WAITING, so whatever clears FocusPending
+// (a popup recorded meanwhile) ends the wait as well.
+struct FocusWait {
+    HWND Window;      // the host window that did not answer the first attempt
+    HWND Foreground;  // the foreground window at that attempt
+    DWORD Since;      // GetTickCount() at that attempt
+};
+
 // Screen rectangle with exclusive right and bottom edges, plus the size.
 struct ScreenRect {
     int Left;
@@ -43,6 +59,7 @@ struct PluginState {
     HWND ConEmuWindow;
     int FocusPending;  // a focus restoration is due on the next tick
     int NewPopupSeen;  // a popup was recorded during this tick's enumeration
+    FocusWait Waiting;  // the restoration that waits (FocusPending FOCUS_WAITING)
     PluginOptions Options;
 };
 

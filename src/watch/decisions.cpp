@@ -28,6 +28,26 @@ int PendingAfterEnumeration(int focusPending, int newPopupSeen) { return newPopu
 
 bool HostNeedsRaise(HWND host, HWND foreground) { return host != nullptr && host != foreground; }
 
+PendingFocusStep NextPendingFocusStep(const PendingFocusFacts& facts, const FocusWait& wait) {
+    if (!HostNeedsRaise(facts.Host, facts.Foreground)) return PendingFocusStep::Finish;
+    if (facts.FocusPending != FOCUS_WAITING) return PendingFocusStep::Attempt;
+    // Unsigned: GetTickCount wraps after 49.7 days.
+    if (facts.Now - wait.Since >= FOCUS_WAIT_LIMIT_MS) return PendingFocusStep::Drop;
+    if (facts.Foreground != nullptr && facts.Foreground != wait.Foreground) return PendingFocusStep::Drop;
+    if (facts.Host != wait.Window) return PendingFocusStep::Attempt;
+    return facts.Answered ? PendingFocusStep::Raise : PendingFocusStep::Wait;
+}
+
+FocusWait WaitAfterUnansweredAttempt(int focusPending, const FocusWait& wait, HWND host, HWND foreground, DWORD now) {
+    if (focusPending == FOCUS_WAITING) return FocusWait{host, wait.Foreground, wait.Since};
+    return FocusWait{host, foreground, now};
+}
+
+bool RestorationEndsTick(int focusPending, PendingFocusStep step) {
+    if (focusPending != FOCUS_WAITING) return true;
+    return step == PendingFocusStep::Attempt || step == PendingFocusStep::Raise;
+}
+
 int NextRefreshCounter(int counter, int ticks) {
     // The load keeps ticks within 3..300; a record that was never loaded
     // refreshes on every tick instead of dividing by zero.

@@ -31,6 +31,47 @@ int PendingAfterEnumeration(int focusPending, int newPopupSeen);
 // is not already in the foreground.
 bool HostNeedsRaise(HWND host, HWND foreground);
 
+// How long a focus restoration waits for a host window that did not answer
+// its first attempt; after that it is dropped.
+constexpr DWORD FOCUS_WAIT_LIMIT_MS = 30000;
+
+// What a tick does with a pending focus restoration (FocusPending non-zero).
+enum class PendingFocusStep {
+    Finish,   // nothing to raise (no host window, or it is the foreground): it ends
+    Attempt,  // raise the host window, asking it first whether it answers
+    Raise,    // the host window answered the asynchronous probe: raise it, without asking again
+    Wait,     // the host window has not answered yet: wait on, and the tick goes on
+    Drop,     // the user has moved on, or the wait is over: it ends undone
+};
+
+// What the tick knows of a pending restoration.
+struct PendingFocusFacts {
+    int FocusPending;  // FOCUS_DUE or FOCUS_WAITING
+    HWND Host;         // GetHostWindow() at the tick's start
+    HWND Foreground;   // GetForegroundWindow() now
+    DWORD Now;         // GetTickCount() now
+    bool Answered;     // the waited-for window has answered the asynchronous probe
+};
+
+// The step for a pending restoration. A due one is attempted unless there
+// is nothing to raise. A waiting one is dropped once FOCUS_WAIT_LIMIT_MS
+// have passed since its first attempt, or when the foreground has moved to
+// another window than the one in front then (a foreground of none is not a
+// move); it is raised once the window it waits for has answered; a host
+// window that is no longer that window is attempted afresh.
+PendingFocusStep NextPendingFocusStep(const PendingFocusFacts& facts, const FocusWait& wait);
+
+// The wait after an attempt that the host window did not answer: a due
+// restoration starts waiting now, with the foreground as it is; a waiting
+// one keeps its start and foreground and waits for the new host window.
+FocusWait WaitAfterUnansweredAttempt(int focusPending, const FocusWait& wait, HWND host, HWND foreground, DWORD now);
+
+// Whether the tick ends after the step: after an attempt or a raise, and
+// after a due restoration whatever its step (Part 4.1 step 4); a waiting
+// restoration that raises nothing lets the tick go on to the purge and the
+// enumeration.
+bool RestorationEndsTick(int focusPending, PendingFocusStep step);
+
 // The refresh counter after one counted tick, modulo ticks; the virtual
 // screen is re-read when it comes back to 0.
 int NextRefreshCounter(int counter, int ticks);

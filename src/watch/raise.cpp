@@ -16,7 +16,50 @@ bool Answers(HWND window) {
     return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, ANSWER_WAIT_MS, &result) != 0;
 }
 
+// The probe last sent, and how many answers of any probe are still to come.
+struct AnswerProbe {
+    HWND Window;
+    ULONG_PTR Id;  // 0: none sent
+    DWORD SentAt;  // GetTickCount()
+    bool Answered;
+};
+AnswerProbe Probe;
+ULONG_PTR LastProbeId;
+long AnswersToCome;
+
+// Called by this thread's message loop when a probe's window has handled it.
+void CALLBACK ProbeAnswered(HWND, UINT, ULONG_PTR id, LRESULT) {
+    if (AnswersToCome > 0) --AnswersToCome;
+    if (id == Probe.Id) Probe.Answered = true;
+}
+
 }  // namespace
+
+void SendAnswerProbe(HWND window) {
+    if (AnswerProbeUnanswered(window)) return;
+    if (++LastProbeId == 0) ++LastProbeId;  // 0 stands for no probe
+    Probe = AnswerProbe{window, LastProbeId, GetTickCount(), false};
+    // Counted first: a window of this thread answers within the call.
+    ++AnswersToCome;
+    if (!SendMessageCallbackW(window, WM_NULL, 0, 0, ProbeAnswered, LastProbeId)) {
+        --AnswersToCome;
+        Probe.Id = 0;  // not sent: the next call tries again
+    }
+}
+
+bool AnswerProbeAnswered(HWND window) { return Probe.Id != 0 && Probe.Window == window && Probe.Answered; }
+
+bool AnswerProbeUnanswered(HWND window) {
+    return Probe.Id != 0 && Probe.Window == window && !Probe.Answered &&
+           GetTickCount() - Probe.SentAt < ANSWER_PROBE_LIFETIME_MS;
+}
+
+bool KeepCodeForUnansweredProbes() {
+    if (AnswersToCome == 0) return false;
+    HMODULE self = nullptr;
+    return GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                              reinterpret_cast<LPCWSTR>(&ProbeAnswered), &self) != 0;
+}
 
 bool ShouldRaiseWindow(DWORD windowThread, DWORD ownThread, bool windowAnswers) {
     return windowThread == ownThread || windowAnswers;
@@ -29,8 +72,10 @@ bool ShouldAttachInput(DWORD foregroundThread, DWORD ownThread, bool haveForegro
 
 int RaiseAndFocusWindow(HWND window) { return RaiseAndFocusWindowWith(window, SystemParametersInfoW); }
 
-int RaiseAndFocusWindowWith(HWND window, SystemParametersFunction systemParameters) {
-    if (!window) return -1;
+int RaiseAnsweredWindow(HWND window) { return RaiseAndFocusWindowWith(window, SystemParametersInfoW, false); }
+
+int RaiseAndFocusWindowWith(HWND window, SystemParametersFunction systemParameters, bool askWindow) {
+    if (!window) return RAISE_NO_WINDOW;
 
     // Asked before any setting is touched, so that a skipped raise leaves
     // the animation, the foreground lock and the input as they were. The
@@ -38,7 +83,8 @@ int RaiseAndFocusWindowWith(HWND window, SystemParametersFunction systemParamete
     // the foreground once the hang ends, from wherever the user is then.
     const DWORD ownThread = GetCurrentThreadId();
     const DWORD windowThread = GetWindowThreadProcessId(window, nullptr);
-    if (!ShouldRaiseWindow(windowThread, ownThread, windowThread != ownThread && Answers(window))) return 0;
+    const bool answers = windowThread != ownThread && (!askWindow || Answers(window));
+    if (!ShouldRaiseWindow(windowThread, ownThread, answers)) return RAISE_NOT_ANSWERED;
 
     const HWND foreground = GetForegroundWindow();
     const DWORD foregroundThread = GetWindowThreadProcessId(foreground, nullptr);
@@ -61,7 +107,7 @@ int RaiseAndFocusWindowWith(HWND window, SystemParametersFunction systemParamete
 
     if (foregroundThread == ownThread) {
         BringToFront(window, showCommand);
-        return 0;
+        return RAISE_DONE;
     }
     // Sharing the foreground thread's input state and lifting the foreground
     // lock lets this thread take the foreground. A hung foreground window is
@@ -81,5 +127,5 @@ int RaiseAndFocusWindowWith(HWND window, SystemParametersFunction systemParamete
     });
     AllowSetForegroundWindow(GetCurrentProcessId());
     BringToFront(window, showCommand);
-    return 0;
+    return RAISE_DONE;
 }

@@ -32,6 +32,43 @@ void FollowHostWindow() {
     }
 }
 
+// Carries out a pending focus restoration; true when the tick ends here.
+// Its first attempt asks the host window whether it answers (at most
+// ANSWER_WAIT_MS); when it does not, the restoration waits for it: later
+// ticks read the asynchronous probe's answer and never wait.
+bool FollowPendingFocus(HWND host) {
+    const int pending = State.FocusPending;
+    const HWND foreground = GetForegroundWindow();
+    const PendingFocusFacts facts = {pending, host, foreground, GetTickCount(),
+                                     AnswerProbeAnswered(State.Waiting.Window)};
+    const PendingFocusStep step = NextPendingFocusStep(facts, State.Waiting);
+    switch (step) {
+    case PendingFocusStep::Attempt:
+        // A probe still unanswered has said already that the window does
+        // not answer: it is not asked again.
+        if (AnswerProbeUnanswered(host) || RaiseAndFocusWindow(host) == RAISE_NOT_ANSWERED) {
+            State.Waiting = WaitAfterUnansweredAttempt(pending, State.Waiting, host, foreground, facts.Now);
+            State.FocusPending = FOCUS_WAITING;
+            SendAnswerProbe(host);
+        } else {
+            State.FocusPending = FOCUS_NONE;
+        }
+        break;
+    case PendingFocusStep::Raise:
+        RaiseAnsweredWindow(host);
+        State.FocusPending = FOCUS_NONE;
+        break;
+    case PendingFocusStep::Wait:
+        SendAnswerProbe(State.Waiting.Window);  // again, if the last could not be sent or was lost
+        break;
+    case PendingFocusStep::Finish:
+    case PendingFocusStep::Drop:
+        State.FocusPending = FOCUS_NONE;
+        break;
+    }
+    return RestorationEndsTick(pending, step);
+}
+
 }  // namespace
 
 void CALLBACK WatchTimerProc(HWND, UINT, UINT_PTR, DWORD) {
@@ -41,12 +78,9 @@ void CALLBACK WatchTimerProc(HWND, UINT, UINT_PTR, DWORD) {
     FollowConsoleVisibility();
     FollowHostWindow();
 
-    // A restoration scheduled by the previous tick is all this tick does.
-    if (State.FocusPending) {
-        if (HostNeedsRaise(host, GetForegroundWindow())) RaiseAndFocusWindow(host);
-        State.FocusPending = 0;
-        return;
-    }
+    // A restoration scheduled by the previous tick is all this tick does,
+    // unless it waits for a host window that does not answer.
+    if (State.FocusPending && FollowPendingFocus(host)) return;
 
     const int closed = PurgeClosedPopups();
     if (RestorationWanted(closed, State.Options.RestoreFocus, State.Console2Window, State.WinTermWindow))

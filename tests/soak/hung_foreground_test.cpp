@@ -1,27 +1,28 @@
 // A window of another process that stops pumping messages: as the
 // foreground window while a popup of the host appears and while a focus
 // restoration runs, and as the host window itself when the focus goes back
-// to it. The tick must not wait for the hung application.
+// to it. The tick must not wait for the hung application; a restoration
+// onto the hung host window waits for it to answer instead of being lost.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "frame/plugin.h"
 #include "frame/plugin_state.h"
 #include "support/child_process.h"
 #include "support/pump.h"
 #include "support/system_settings.h"
 #include "support/window_checks.h"
+#include "frame/unique.h"
 #include "watch/raise.h"
 #include "watch/timer.h"
-#include "frame/unique.h"
 
 namespace {
 
 constexpr DWORD HANG_MS = 3000;
-// Long enough to cover a popup's destruction (Wine waits two seconds for a
-// window manager there) and the ticks after it.
-constexpr DWORD HOST_HANG_MS = 8000;
 
 void Tick() { WatchTimerProc(nullptr, WM_TIMER, 0, 0); }
 
@@ -208,47 +209,192 @@ TEST(HungForegroundTest, TickDoesNotWaitForAHungForegroundApplication) {
 }
 
 // The host window (a Take Command tab, another process's window) stops
-// answering while the focus is due to go back to it: the restoration leaves
-// it alone instead of waiting for it, and changes nothing else.
-TEST(HungHostTest, FocusRestorationDoesNotWaitForAHungHostWindow) {
-    HungApplication application(HOST_HANG_MS);
-    ASSERT_NE(nullptr, application.Window()) << "hung_app.exe did not start";
-    const DWORD timeout = ForegroundLockTimeout();
+// answering while the focus is due to go back to it. The restoration's first
+// attempt asks it for at most 100 ms and leaves it alone; the restoration
+// then waits for it, reading the asynchronous probe's answer on later ticks
+// without waiting: it is carried out on the tick after the window answers,
+// dropped when the user moves to another window, cancelled by a popup
+// recorded meanwhile. Each test prints how long its ticks took.
+class HungHostTest : public testing::Test {
+protected:
+    // The hang starts after the popup has closed (Wine takes two seconds to
+    // destroy a window that was active), so a few seconds are enough.
+    static constexpr DWORD HANG_MS = 4000;
+    static constexpr DWORD TICK_MS = 125;
 
-    ResetTickState();
-    State.ConsoleVisible = 0;  // no console window, so no search on a visibility change
-    State.TakeCommandWindow = application.Window();
-    ASSERT_EQ(application.Window(), GetHostWindow());
+    void SetUp() override {
+        timeout_ = ForegroundLockTimeout();
+        ResetTickState();
+        State.ConsoleVisible = 0;  // no console window, so no search on a visibility change
+    }
+    void TearDown() override { ResetPluginState(); }
 
-    // The user works in a window of the host's thread; a popup comes and goes.
-    HWND elsewhere = MakeWindow(L"Static", 50, 50);
-    SetForegroundWindow(elsewhere);
-    ASSERT_TRUE(PumpUntil([elsewhere] { return GetForegroundWindow() == elsewhere; }, 2000)) << ForegroundText();
+    // The user works in a window of the host's thread; a popup comes and
+    // goes, the host window hangs, and the restoration is scheduled and
+    // attempted: it must wait, not wait for the window.
+    ::testing::AssertionResult FirstAttemptUnanswered() {
+        if (!application_.Window())
+            return ::testing::AssertionFailure() << "hung_app.exe did not show its window; it is " << application_.State();
+        State.TakeCommandWindow = application_.Window();
+        elsewhere_ = MakeWindow(L"Static", 50, 50);
+        ::testing::AssertionResult front = Foreground(elsewhere_);
+        if (!front) return front;
+        HWND popup = MakeWindow(L"#32770", 200, 200);
+        Tick();
+        if (State.PopupList[0] != popup)
+            return ::testing::AssertionFailure() << "the popup " << DescribeWindow(popup) << " was not recorded";
+        DestroyWindow(popup);
+        front = Foreground(elsewhere_);
+        if (!front) return front;
+
+        ::testing::AssertionResult hung = application_.HangInBackground();
+        if (!hung) return hung;
+        Tick();  // purges the popup and schedules the restoration
+        if (State.FocusPending != FOCUS_DUE)
+            return ::testing::AssertionFailure() << "no restoration scheduled: FocusPending " << State.FocusPending;
+        firstAttemptMs_ = TimedTick();
+        if (!application_.StillHung())
+            return ::testing::AssertionFailure() << "the first attempt returned only after the hang had ended ("
+                                                 << firstAttemptMs_ << " ms)";
+        if (State.FocusPending != FOCUS_WAITING)
+            return ::testing::AssertionFailure() << "the restoration does not wait: FocusPending " << State.FocusPending;
+        if (GetForegroundWindow() != elsewhere_)
+            return ::testing::AssertionFailure() << "the first attempt moved the foreground; " << ForegroundText();
+        return ::testing::AssertionSuccess();
+    }
+
+    // One tick as the timer would run it: messages dispatched for a timer
+    // interval (the probe's answer comes in among them), then the tick.
+    double NextTick() {
+        PumpFor(TICK_MS);
+        const double ms = TimedTick();
+        waitingTicksMs_.push_back(ms);
+        return ms;
+    }
+
+    // Prints the first attempt's tick and the later ticks' durations.
+    void PrintTicks(const char* what) const {
+        double longest = 0;
+        for (double ms : waitingTicksMs_) longest = std::max(longest, ms);
+        std::printf("%s: first attempt %.1f ms; %u later ticks, the longest %.1f ms:", what, firstAttemptMs_,
+                    static_cast<unsigned>(waitingTicksMs_.size()), longest);
+        for (double ms : waitingTicksMs_) std::printf(" %.1f", ms);
+        std::printf("\n");
+    }
+
+    ::testing::AssertionResult Foreground(HWND window) {
+        SetForegroundWindow(window);
+        if (PumpUntil([window] { return GetForegroundWindow() == window; }, 2000)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << DescribeWindow(window) << " did not become the foreground; "
+                                             << ForegroundText();
+    }
+
+    // The settings the raise changes for a moment are back, and the
+    // application's input is not shared with this thread.
+    void ExpectNothingLeftChanged() {
+        EXPECT_EQ(timeout_, ForegroundLockTimeout());
+        EXPECT_FALSE(AttachThreadInput(application_.Thread(), GetCurrentThreadId(), FALSE))
+            << "the application's input is still shared";
+    }
+
+    HungApplication application_{HANG_MS};
+    HWND elsewhere_ = nullptr;
+    DWORD timeout_ = 0;
+    double firstAttemptMs_ = 0;
+    std::vector<double> waitingTicksMs_;
+};
+
+TEST_F(HungHostTest, FocusComesBackOnTheTickAfterTheHostWindowAnswers) {
+    ASSERT_TRUE(FirstAttemptUnanswered());
+
+    bool restored = false;
+    int ticksWhileHung = 0;
+    const ULONGLONG deadline = GetTickCount64() + HANG_MS + 5000;
+    while (!restored && GetTickCount64() < deadline) {
+        const bool hungBefore = application_.StillHung();
+        PumpFor(TICK_MS);
+        // What the tick will find: whether the window has answered meanwhile.
+        const bool answered = AnswerProbeAnswered(application_.Window());
+        const double ms = TimedTick();
+        waitingTicksMs_.push_back(ms);
+        if (hungBefore && application_.StillHung()) ++ticksWhileHung;
+        if (answered) {
+            EXPECT_EQ(FOCUS_NONE, State.FocusPending) << "the window answered, but the restoration still waits";
+            restored = true;
+        } else {
+            ASSERT_EQ(FOCUS_WAITING, State.FocusPending) << "the restoration ended before the window answered";
+            ASSERT_EQ(elsewhere_, GetForegroundWindow()) << "the foreground moved while the window was hung";
+        }
+    }
+    PrintTicks("restoration waiting for a host window hung for 4000 ms");
+    ASSERT_TRUE(restored) << "the window never answered the probe within " << HANG_MS + 5000 << " ms; hung_app is "
+                          << application_.State();
+    EXPECT_GT(ticksWhileHung, 0) << "no tick ran while the window was hung";
+    EXPECT_TRUE(PumpUntil([this] { return GetForegroundWindow() == application_.Window(); }, 2000)) << ForegroundText();
+    ExpectNothingLeftChanged();
+}
+
+TEST_F(HungHostTest, RestorationIsDroppedWhenAnotherWindowTakesTheForeground) {
+    ASSERT_TRUE(FirstAttemptUnanswered());
+    HWND other = MakeWindow(L"Static", 900, 50);
+    ASSERT_TRUE(Foreground(other));
+
+    NextTick();
+    EXPECT_EQ(FOCUS_NONE, State.FocusPending) << "the user has moved on, but the restoration still waits";
+
+    // Through the end of the hang and the probe's answer: the focus stays.
+    const ULONGLONG end = GetTickCount64() + HANG_MS + 1000;
+    while (GetTickCount64() < end) NextTick();
+    PrintTicks("restoration dropped when the user moved on");
+    EXPECT_FALSE(application_.StillHung());
+    EXPECT_EQ(FOCUS_NONE, State.FocusPending);
+    EXPECT_EQ(other, GetForegroundWindow()) << "host " << DescribeWindow(application_.Window());
+    ExpectNothingLeftChanged();
+}
+
+TEST_F(HungHostTest, PopupWhileTheRestorationWaitsIsHandledAndCancelsIt) {
+    ASSERT_TRUE(FirstAttemptUnanswered());
+    NextTick();
+    ASSERT_EQ(FOCUS_WAITING, State.FocusPending);
+
+    // Centred over the host window: placed where the plug-in puts it.
+    State.Options.AlwaysCenter = 1;
     HWND popup = MakeWindow(L"#32770", 200, 200);
-    Tick();
-    ASSERT_EQ(popup, State.PopupList[0]);
+    NextTick();
+    EXPECT_EQ(popup, State.PopupList[0]) << "the popup was not recorded";
+    EXPECT_EQ(FOCUS_NONE, State.FocusPending) << "the popup did not cancel the waiting restoration";
+    EXPECT_TRUE(PumpUntil([popup] { return GetForegroundWindow() == popup; }, 2000)) << ForegroundText();
+    RECT host = {}, placed = {};
+    GetWindowRect(application_.Window(), &host);
+    GetWindowRect(popup, &placed);
+    EXPECT_EQ(host.left + (host.right - host.left - 300) / 2, placed.left) << DescribeWindow(popup);
+    EXPECT_EQ(host.top + (host.bottom - host.top - 200) / 2, placed.top) << DescribeWindow(popup);
 
-    ASSERT_TRUE(application.HangInBackground());
-    DestroyWindow(popup);
-    SetForegroundWindow(elsewhere);
-    ASSERT_TRUE(PumpUntil([elsewhere] { return GetForegroundWindow() == elsewhere; }, 2000)) << ForegroundText();
-    Tick();  // purges the popup and schedules the restoration
-    ASSERT_EQ(1, State.FocusPending);
-    ASSERT_TRUE(application.StillHung()) << "the hang ended before the restoration; lengthen HOST_HANG_MS";
+    // Through the end of the hang and the probe's answer: the popup keeps the focus.
+    const ULONGLONG end = GetTickCount64() + HANG_MS + 1000;
+    while (GetTickCount64() < end) NextTick();
+    PrintTicks("restoration cancelled by a popup while it waited");
+    EXPECT_FALSE(application_.StillHung());
+    EXPECT_EQ(FOCUS_NONE, State.FocusPending);
+    EXPECT_EQ(popup, GetForegroundWindow()) << "host " << DescribeWindow(application_.Window());
+    ExpectNothingLeftChanged();
+}
 
-    const double restoreMs = TimedTick();
-    const bool stillHung = application.StillHung();
-    std::printf("focus restoration onto a host window hung for %lu ms: tick %.1f ms\n",
-                static_cast<unsigned long>(HOST_HANG_MS), restoreMs);
+// The probe's answer comes back into the plug-in's code: an unload before it
+// has come keeps that code in the process (the module is pinned), and the
+// record starts afresh as in a module loaded anew.
+TEST_F(HungHostTest, UnloadBeforeTheProbeIsAnsweredKeepsTheCodeForTheAnswer) {
+    ASSERT_TRUE(FirstAttemptUnanswered());
+    ASSERT_TRUE(AnswerProbeUnanswered(application_.Window()));
 
-    EXPECT_TRUE(stillHung) << "the tick returned only after the host window answered again (" << restoreMs << " ms)";
-    EXPECT_EQ(0, State.FocusPending);
-    EXPECT_EQ(elsewhere, GetForegroundWindow())
-        << "the foreground moved; host " << DescribeWindow(application.Window());
-    EXPECT_EQ(timeout, ForegroundLockTimeout());
-    EXPECT_FALSE(AttachThreadInput(application.Thread(), GetCurrentThreadId(), FALSE))
-        << "the application's input is still shared";
-    ResetPluginState();
+    EXPECT_EQ(0, ShutdownPlugin(0));
+    EXPECT_EQ(FOCUS_NONE, State.FocusPending) << "the record was not started afresh";
+    EXPECT_EQ(nullptr, State.TakeCommandWindow);
+
+    // The answer comes in once the hang is over; nothing is left to come.
+    EXPECT_TRUE(PumpUntil([this] { return AnswerProbeAnswered(application_.Window()); }, HANG_MS + 3000))
+        << "hung_app is " << application_.State();
+    EXPECT_FALSE(KeepCodeForUnansweredProbes());
 }
 
 }  // namespace

@@ -88,6 +88,87 @@ TEST(TickFlags, NewPopupCancelsTheRestorationAndHostRaiseNeedsAnotherForeground)
     }
 }
 
+// A restoration due on the next tick, and one whose first attempt (at tick
+// count 1000, with `front` in the foreground) the host window did not answer.
+TEST(PendingFocus, DueIsAttemptedAndWaitingIsRaisedWhenAnsweredOrDroppedWhenTheUserMovesOn) {
+    HWND host = Handle(0x10);
+    HWND front = Handle(0x20);
+    HWND other = Handle(0x30);
+    HWND newHost = Handle(0x40);
+    const FocusWait wait = {host, front, 1000};
+    using Step = PendingFocusStep;
+    const struct {
+        const char* name;
+        int pending;
+        HWND host, foreground;
+        DWORD now;
+        bool answered;
+        Step step;
+    } cases[] = {
+        {"due: attempted", FOCUS_DUE, host, front, 1000, false, Step::Attempt},
+        {"due, no foreground: attempted", FOCUS_DUE, host, nullptr, 1000, false, Step::Attempt},
+        {"due, the host in front: nothing to do", FOCUS_DUE, host, host, 1000, false, Step::Finish},
+        {"due, no host: nothing to do", FOCUS_DUE, nullptr, front, 1000, false, Step::Finish},
+        {"waiting, no answer yet", FOCUS_WAITING, host, front, 1125, false, Step::Wait},
+        {"waiting, answered", FOCUS_WAITING, host, front, 9000, true, Step::Raise},
+        {"waiting, answered, no foreground now", FOCUS_WAITING, host, nullptr, 9000, true, Step::Raise},
+        {"waiting, no foreground now, no answer", FOCUS_WAITING, host, nullptr, 9000, false, Step::Wait},
+        {"waiting, the foreground moved", FOCUS_WAITING, host, other, 1250, false, Step::Drop},
+        {"waiting, the foreground moved, answered", FOCUS_WAITING, host, other, 1250, true, Step::Drop},
+        {"waiting, the host came to the front", FOCUS_WAITING, host, host, 1250, false, Step::Finish},
+        {"waiting, 1 ms short of the limit", FOCUS_WAITING, host, front, 1000 + FOCUS_WAIT_LIMIT_MS - 1, false,
+         Step::Wait},
+        {"waiting, at the limit", FOCUS_WAITING, host, front, 1000 + FOCUS_WAIT_LIMIT_MS, false, Step::Drop},
+        {"waiting, at the limit, answered", FOCUS_WAITING, host, front, 1000 + FOCUS_WAIT_LIMIT_MS, true, Step::Drop},
+        {"waiting, another host window now: attempted", FOCUS_WAITING, newHost, front, 1500, false, Step::Attempt},
+        {"waiting, no host window now", FOCUS_WAITING, nullptr, front, 1500, false, Step::Finish},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PendingFocusFacts facts = {c.pending, c.host, c.foreground, c.now, c.answered};
+        EXPECT_EQ(static_cast<int>(c.step), static_cast<int>(NextPendingFocusStep(facts, wait)));
+    }
+}
+
+TEST(PendingFocus, TheLimitCountsAcrossTheTickCountsWrap) {
+    const FocusWait wait = {Handle(0x10), Handle(0x20), 0xFFFFF000u};
+    PendingFocusFacts facts = {FOCUS_WAITING, Handle(0x10), Handle(0x20), 0x00000100u, false};  // 0x1100 ms later
+    EXPECT_EQ(static_cast<int>(PendingFocusStep::Wait), static_cast<int>(NextPendingFocusStep(facts, wait)));
+    facts.Now = 0xFFFFF000u + FOCUS_WAIT_LIMIT_MS;
+    EXPECT_EQ(static_cast<int>(PendingFocusStep::Drop), static_cast<int>(NextPendingFocusStep(facts, wait)));
+    EXPECT_EQ(30000u, FOCUS_WAIT_LIMIT_MS);
+}
+
+TEST(PendingFocus, AWaitStartsAtTheFirstUnansweredAttemptAndKeepsItsStart) {
+    HWND host = Handle(0x10);
+    HWND front = Handle(0x20);
+    const FocusWait none = {};
+    const FocusWait started = WaitAfterUnansweredAttempt(FOCUS_DUE, none, host, front, 1000);
+    EXPECT_EQ(host, started.Window);
+    EXPECT_EQ(front, started.Foreground);
+    EXPECT_EQ(1000u, started.Since);
+
+    // The host window changed while waiting, and the new one does not answer either.
+    const FocusWait moved = WaitAfterUnansweredAttempt(FOCUS_WAITING, started, Handle(0x40), nullptr, 5000);
+    EXPECT_EQ(Handle(0x40), moved.Window);
+    EXPECT_EQ(front, moved.Foreground);
+    EXPECT_EQ(1000u, moved.Since);
+}
+
+TEST(PendingFocus, OnlyAWaitingRestorationThatRaisesNothingLetsTheTickGoOn) {
+    using Step = PendingFocusStep;
+    for (Step step : {Step::Finish, Step::Attempt, Step::Raise, Step::Wait, Step::Drop}) {
+        SCOPED_TRACE(static_cast<int>(step));
+        EXPECT_TRUE(RestorationEndsTick(FOCUS_DUE, step));
+        EXPECT_EQ(step == Step::Attempt || step == Step::Raise, RestorationEndsTick(FOCUS_WAITING, step));
+    }
+}
+
+TEST(PendingFocus, ANewPopupCancelsAWaitingRestorationToo) {
+    EXPECT_EQ(FOCUS_NONE, PendingAfterEnumeration(FOCUS_WAITING, 1));
+    EXPECT_EQ(FOCUS_WAITING, PendingAfterEnumeration(FOCUS_WAITING, 0));
+}
+
 TEST(NextRefreshCounter, ComesBackToZeroEveryTicksCounts) {
     for (int ticks : {3, 4, 24, 300}) {
         SCOPED_TRACE(ticks);

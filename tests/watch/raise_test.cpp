@@ -268,7 +268,7 @@ TEST_F(RaiseTest, HungWindowOfAnotherThreadIsLeftAloneAndNothingIsChanged) {
         SetForegroundLockTimeout(2468);
         ASSERT_TRUE(hung.Hang());
 
-        EXPECT_EQ(0, RaiseAndFocusWindowWith(hung.Window(), RecordingSystemParameters));
+        EXPECT_EQ(RAISE_NOT_ANSWERED, RaiseAndFocusWindowWith(hung.Window(), RecordingSystemParameters));
 
         EXPECT_TRUE(hung.StillHung()) << "the raise returned only once the window answered again";
         EXPECT_EQ(SettingCalls{}, Calls) << "system settings were touched";

@@ -7,6 +7,8 @@
 #include "support/own_console.h"
 #include "support/pump.h"
 #include "test_windows.h"
+#include "watch/decisions.h"
+#include "watch/raise.h"
 #include "watch/timer.h"
 
 namespace {
@@ -185,6 +187,82 @@ TEST_F(TickTest, NoHostWindowClearsTheRestorationAllTheSame) {
     EXPECT_EQ(0, State.FocusPending);
     EXPECT_EQ(bystander_, GetForegroundWindow());
 }
+
+// A restoration whose first attempt the host window did not answer, as that
+// tick leaves it: waiting since `since`, with the bystander in front. The
+// host window here is of this thread, which answers a probe at once; the
+// hung window of another process is in tests/soak/hung_foreground_test.cpp.
+class WaitingRestorationTest : public TickTest {
+protected:
+    ::testing::AssertionResult Waiting(DWORD since) {
+        State.ConsoleWindow = host_;
+        State.Options.RestoreFocus = 1;
+        State.FocusPending = FOCUS_WAITING;
+        State.Waiting = FocusWait{host_, bystander_, since};
+        return MakeForeground(bystander_);
+    }
+};
+
+TEST_F(WaitingRestorationTest, TheTickGoesOnWhileItWaitsAndRaisesTheHostOnceItAnswered) {
+    ASSERT_TRUE(Waiting(GetTickCount()));
+    State.ScreenRefreshCounter = 0;
+
+    Tick();  // not answered yet: the probe goes out, and the tick goes on
+    EXPECT_EQ(FOCUS_WAITING, State.FocusPending);
+    EXPECT_EQ(1, State.ScreenRefreshCounter) << "the waiting tick was not counted";
+    EXPECT_EQ(bystander_, GetForegroundWindow());
+    PumpFor(50);
+    ASSERT_TRUE(AnswerProbeAnswered(host_)) << "a window of this thread did not answer the probe";
+
+    HWND popup = MakeDialog(200, 200);
+    Tick();  // the restoration is carried out, and that is all this tick does
+    EXPECT_EQ(FOCUS_NONE, State.FocusPending);
+    EXPECT_EQ(host_, GetForegroundWindow());
+    EXPECT_FALSE(Recorded(popup));
+    EXPECT_EQ(1, State.ScreenRefreshCounter);
+
+    Tick();
+    EXPECT_TRUE(Recorded(popup));
+}
+
+TEST_F(WaitingRestorationTest, APopupRecordedMeanwhileCancelsIt) {
+    ASSERT_TRUE(Waiting(GetTickCount()));
+    HWND popup = MakeDialog(200, 200);
+
+    Tick();
+    EXPECT_TRUE(Recorded(popup));
+    EXPECT_EQ(FOCUS_NONE, State.FocusPending);
+    EXPECT_EQ(popup, GetForegroundWindow());
+    PumpFor(50);
+    Tick();
+    EXPECT_EQ(popup, GetForegroundWindow());
+}
+
+// Dropped: the tick then goes on, here to a new popup. The probe's answer
+// is there already; it comes too late, or after the user has moved on.
+class DroppedRestorationTest : public WaitingRestorationTest,
+                               public testing::WithParamInterface<bool /* the foreground moved */> {};
+
+TEST_P(DroppedRestorationTest, AfterTheLimitOrWhenTheForegroundMoved) {
+    const bool foregroundMoved = GetParam();
+    ASSERT_TRUE(Waiting(GetTickCount() - (foregroundMoved ? 0 : FOCUS_WAIT_LIMIT_MS)));
+    SendAnswerProbe(host_);
+    ASSERT_TRUE(AnswerProbeAnswered(host_));
+    if (foregroundMoved) State.Waiting.Foreground = host_;  // another window was in front at the attempt
+    HWND popup = MakeDialog(200, 200);
+
+    Tick();
+    EXPECT_EQ(FOCUS_NONE, State.FocusPending);
+    EXPECT_TRUE(Recorded(popup));
+    EXPECT_EQ(popup, GetForegroundWindow()) << "the tick did not go on to the new popup";
+    Tick();
+    EXPECT_EQ(popup, GetForegroundWindow());
+}
+
+INSTANTIATE_TEST_SUITE_P(WaitingRestoration, DroppedRestorationTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "ForegroundMoved" : "WaitedForTheLimit";
+                         });
 
 TEST_F(TickTest, ConsoleVisibilityChangeSearchesTakeCommandAndConEmuAgain) {
     // Stale handles show whether the searches ran: nothing of the kind
