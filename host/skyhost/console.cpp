@@ -15,6 +15,16 @@ void Out(const std::wstring& text) { QPuts(text.c_str()); }
 void Err(const std::wstring& text) { Qprintf(GetStdHandle(STD_ERROR_HANDLE), L"%s", (L"skyhost: " + text).c_str()); }
 
 namespace {
+int ScriptLineNumber = 0;
+}
+
+void SetScriptLine(int number) { ScriptLineNumber = number; }
+
+void ScriptErr(const std::wstring& text) {
+    Err(ScriptLineNumber > 0 ? L"line " + std::to_wstring(ScriptLineNumber) + L": " + text : text);
+}
+
+namespace {
 CRITICAL_SECTION QueueLock;
 std::deque<InputLine> Lines;
 bool InputEnded = false;
@@ -69,23 +79,19 @@ void Deliver(Text* pending, Handle handle) {
     pending->erase(0, start);
 }
 
-// A script whose first bytes are UTF-16 text is refused as a whole: one
-// fatal line and the end of the input. True when it was.
-bool RefusedAsUtf16(const std::string& start) {
-    if (!LooksLikeUtf16(start)) return false;
-    InputLine line;
-    line.number = 1;
-    line.fatal = true;
-    line.error = L"the script is UTF-16 text; it must be UTF-8 or ANSI text: nothing of it is run";
-    Push(line);
-    PushEnd();
-    return true;
+// Redirected input's first bytes, read by ScriptStartIsText before the
+// plug-in is loaded, and whether the input ended within them.
+std::string StartBytes;
+bool StartEnded = false;
+
+bool IsConsoleInput(HANDLE input) {
+    DWORD mode = 0;
+    return GetConsoleMode(input, &mode) != 0;
 }
 
 DWORD WINAPI ReadInput(LPVOID) {
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-    DWORD mode = 0;
-    if (GetConsoleMode(input, &mode)) {
+    if (IsConsoleInput(input)) {
         std::wstring pending;
         wchar_t chunk[1024];
         DWORD read = 0;
@@ -95,25 +101,37 @@ DWORD WINAPI ReadInput(LPVOID) {
         }
         if (!pending.empty()) PushText(pending);
     } else {
-        // Bytes, split into lines first and each line decoded as UTF-8.
-        std::string pending;
+        // Bytes, split into lines first and each line decoded as UTF-8;
+        // the first of them were read before the plug-in was loaded.
+        std::string pending = StartBytes;
+        Deliver(&pending, PushBytes);
         char chunk[4096];
         DWORD read = 0;
-        bool first = true;
-        while (ReadFile(input, chunk, sizeof chunk, &read, nullptr) && read > 0) {
+        while (!StartEnded && ReadFile(input, chunk, sizeof chunk, &read, nullptr) && read > 0) {
             pending.append(chunk, read);
-            if (first && pending.size() < 4 && pending.find('\n') == std::string::npos) continue;
-            if (first && RefusedAsUtf16(pending)) return 0;
-            first = false;
             Deliver(&pending, PushBytes);
         }
-        if (first && RefusedAsUtf16(pending)) return 0;
         if (!pending.empty()) PushBytes(pending);
     }
     PushEnd();
     return 0;
 }
 }  // namespace
+
+bool ScriptStartIsText() {
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    if (!input || input == INVALID_HANDLE_VALUE || IsConsoleInput(input)) return true;
+    char chunk[4096];
+    DWORD read = 0;
+    while (StartBytes.size() < 4 && StartBytes.find('\n') == std::string::npos) {
+        if (!ReadFile(input, chunk, sizeof chunk, &read, nullptr) || read == 0) {
+            StartEnded = true;
+            break;
+        }
+        StartBytes.append(chunk, read);
+    }
+    return !LooksLikeUtf16(StartBytes);
+}
 
 bool StartInputReader() {
     InitializeCriticalSection(&QueueLock);

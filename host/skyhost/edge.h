@@ -10,6 +10,18 @@
 // lines and the plug-in's lines arrive in order.
 void Out(const std::wstring& text);
 void Err(const std::wstring& text);  // prefixed with "skyhost: "
+// A script error: Err, naming the script's line while one runs
+// ("skyhost: line 3: ...").
+void ScriptErr(const std::wstring& text);
+// The script line that runs now (from 1), or 0 between lines.
+void SetScriptLine(int number);
+
+// Redirected input (a file or a pipe) is looked at before the plug-in is
+// loaded: its first bytes are read here (at least four, or a whole line, or
+// up to its end) and handed to the reader later. False when they are UTF-16
+// text, which skyhost refuses as a whole. Console input is not read here,
+// so a run from a console starts without waiting for a line.
+bool ScriptStartIsText();
 
 // Standard input, read on a thread of its own and handed over line by line.
 // Starts the reader; its event is signalled whenever a line or the end of
@@ -21,7 +33,6 @@ struct InputLine {
     int number = 0;  // from 1
     std::wstring text;
     std::wstring error;
-    bool fatal = false;  // nothing more of the input can be read
 };
 // The next line, if one is waiting; *ended is true when no line is waiting
 // and input has ended.

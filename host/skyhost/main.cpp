@@ -40,6 +40,8 @@ const wchar_t USAGE[] =
     L"  --strict           end the run at the first script error (exit code 5)\r\n"
     L"  --version          print skyhost's version\r\n"
     L"  -h, --help, /?     show this text\r\n"
+    L"  --                 end the options: every later word is the plug-in's\r\n"
+    L"                     path, even one that begins with - or /\r\n"
     L"\r\n"
     L"Commands:\r\n"
     L"  NAME ARGUMENTS     a command of the plug-in; %? and %_? give its result\r\n"
@@ -55,11 +57,12 @@ const wchar_t USAGE[] =
     L"  close N            close popup N\r\n"
     L"  screenshot FILE    save the whole screen as a PNG file\r\n"
     L"  rem TEXT           a comment\r\n"
-    L"  quit               call ShutdownPlugin and end (so does the end of input)\r\n"
+    L"  quit, exit         call ShutdownPlugin and end (so does the end of input)\r\n"
     L"\r\n"
     L"Scripts are UTF-8 (or ASCII) text. A script error (an unknown command, a\r\n"
     L"command's arguments, a line that is not valid UTF-8 or holds a NUL) is\r\n"
-    L"reported and the script goes on, unless --strict is given.\r\n"
+    L"reported with its line number and the script goes on, unless --strict is\r\n"
+    L"given. A UTF-16 script is refused before the plug-in is loaded.\r\n"
     L"\r\n"
     L"Exit codes: 0 the input was run to its end; 1 the plug-in refused to load;\r\n"
     L"2 the options are wrong; 3 the plug-in cannot be loaded; 4 the plug-in\r\n"
@@ -115,12 +118,11 @@ struct LoadedPlugin {
 LoadedPlugin Plugin;
 bool EchoLines = false;
 bool Strict = false;
-bool ScriptFailed = false;      // a script error was reported
-bool UnreadableScript = false;  // the input cannot be read as text (UTF-16)
+bool ScriptFailed = false;  // a script error was reported
 
-// A script error: reported, and under --strict the end of the run.
+// A script error: reported with its line, and under --strict the end of the run.
 void ScriptError(const std::wstring& text) {
-    Err(text);
+    ScriptErr(text);
     ScriptFailed = true;
 }
 
@@ -187,15 +189,24 @@ int LoadPlugin(const std::wstring& path) {
     Plugin.module.Reset(LoadLibraryW(target.c_str()));
     if (!Plugin.module) {
         const DWORD error = GetLastError();
-        // A DLL of the other width gets plain words instead of "Bad EXE format".
+        // A DLL of the other width gets plain words instead of "Bad EXE format",
+        // a missing file instead of "Module not found".
         const int width = FileImageWidth(target);
-        if (width != 0 && width != static_cast<int>(sizeof(void*) * 8))
+        const DWORD attributes = GetFileAttributesW(target.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES)
+            Err(L"cannot load " + target + L": the file does not exist\r\n");
+        else if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+            Err(L"cannot load " + target + L": it is a folder, not a DLL\r\n");
+        else if (width != 0 && width != static_cast<int>(sizeof(void*) * 8))
             Err(OtherWidthMessage(target, width));
         else if (error == ERROR_BAD_EXE_FORMAT)
             Err(L"cannot load " + target +
                 (StartsWithProgramHeader(target) ? L": it is a Windows program file that cannot be loaded as a DLL "
                                                    L"here (damaged, or for another machine)\r\n"
                                                  : L": it is not a DLL (the file is not a Windows program file)\r\n"));
+        else if (error == ERROR_MOD_NOT_FOUND)
+            Err(L"cannot load " + target + L": a DLL that it needs was not found (" + SystemMessage(error, target) +
+                L")\r\n");
         else
             Err(L"cannot load " + target + L": " + SystemMessage(error, target) + L"\r\n");
         return EXIT_NOT_LOADED;
@@ -278,7 +289,7 @@ void RunHelp(const std::wstring& name) {
         result = Plugin.help(text.data());
     }
     SetResult(result);
-    if (result == 0) Err(L"help: the plug-in has no help for \"" + name + L"\"\r\n");
+    if (result == 0) ScriptErr(L"help: the plug-in has no help for \"" + name + L"\"\r\n");
 }
 
 void RunUsage(const std::wstring& name) {
@@ -300,7 +311,7 @@ void RunUsage(const std::wstring& name) {
     buffer.back() = L'\0';
     SetResult(result);
     if (result == 0) {
-        Err(L"usage: the plug-in has no usage text for \"" + name + L"\"\r\n");
+        ScriptErr(L"usage: the plug-in has no usage text for \"" + name + L"\"\r\n");
         return;
     }
     std::wstring usage = buffer.data();
@@ -449,15 +460,13 @@ void RunScript() {
         InputLine line;
         bool ended = false;
         if (TakeInputLine(&line, &ended)) {
-            if (line.fatal) {
-                ScriptError(line.error + L"\r\n");
-                UnreadableScript = true;
-                return;
-            }
             if (!line.error.empty()) {
                 ScriptError(L"line " + std::to_wstring(line.number) + L" is not run: " + line.error + L"\r\n");
-            } else if (!RunLine(line.text)) {
-                return;
+            } else {
+                SetScriptLine(line.number);
+                const bool goOn = RunLine(line.text);
+                SetScriptLine(0);
+                if (!goOn) return;
             }
             if (Strict && ScriptFailed) {
                 Err(L"--strict: the run ends at the script error on line " + std::to_wstring(line.number) + L"\r\n");
@@ -507,13 +516,20 @@ int main() {
     }
     EchoLines = options.echo;
     Strict = options.strict;
+    // Before the plug-in is loaded: a script that cannot be run at all
+    // leaves it alone.
+    if (!ScriptStartIsText()) {
+        Err(L"the script is UTF-16 text; it must be UTF-8 or ANSI text: nothing of it is run, and the plug-in is "
+            L"not loaded\r\n");
+        return EXIT_SCRIPT_ERROR;
+    }
     if (options.dismissBoxes) InstallBoxDismisser();
 
     int result = LoadPlugin(options.pluginPath);
     if (result == EXIT_DONE) {
         RunScript();
         UnloadPlugin();
-        if (ScriptFailed && (Strict || UnreadableScript)) result = EXIT_SCRIPT_ERROR;
+        if (ScriptFailed && Strict) result = EXIT_SCRIPT_ERROR;
     }
     RemoveBoxDismisser();
     return result;

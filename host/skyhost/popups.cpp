@@ -65,7 +65,7 @@ bool CreateStagedPopup(const PopupRequest& request) {
     const bool list = SameText(request.kind, L"list") || SameText(request.kind, LIST_CLASS);
     const std::wstring className = dialog ? DIALOG_CLASS : list ? LIST_CLASS : request.kind;
     if (!dialog && !EnsureClass(className)) {
-        Err(L"popup: cannot register the window class \"" + className + L"\": " + SystemMessage(GetLastError()) +
+        ScriptErr(L"popup: cannot register the window class \"" + className + L"\": " + SystemMessage(GetLastError()) +
             L"\r\n");
         return false;
     }
@@ -75,7 +75,7 @@ bool CreateStagedPopup(const PopupRequest& request) {
                                   WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, request.x, request.y, request.width,
                                   request.height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!window) {
-        Err(L"popup: cannot create a window of class \"" + className + L"\": " + SystemMessage(GetLastError()) +
+        ScriptErr(L"popup: cannot create a window of class \"" + className + L"\": " + SystemMessage(GetLastError()) +
             L"\r\n");
         return false;
     }
@@ -121,7 +121,7 @@ void ListStagedPopups() {
 bool CloseStagedPopup(int number) {
     const StagedPopup* popup = Find(number);
     if (!popup) {
-        Err(L"close: there is no popup " + std::to_wstring(number) + L"\r\n");
+        ScriptErr(L"close: there is no popup " + std::to_wstring(number) + L"\r\n");
         return false;
     }
     if (IsWindow(popup->window)) DestroyWindow(popup->window);

@@ -68,13 +68,13 @@ bool WriteWholeFile(const std::wstring& path, const std::vector<uint8_t>& data) 
 
 bool TakeScreenshot(const std::wstring& path) {
     if (path.empty()) {
-        Err(L"screenshot needs a file name\r\n");
+        ScriptErr(L"screenshot needs a file name\r\n");
         return false;
     }
     std::vector<uint8_t> pixels;
     int width = 0, height = 0, left = 0, top = 0;
     if (!Capture(&pixels, &width, &height, &left, &top)) {
-        Err(L"screenshot: cannot capture the screen\r\n");
+        ScriptErr(L"screenshot: cannot capture the screen\r\n");
         return false;
     }
     std::vector<uint8_t> png = EncodePng(width, height, pixels.data(), static_cast<size_t>(width) * 4);
@@ -82,11 +82,11 @@ bool TakeScreenshot(const std::wstring& path) {
     DWORD length = GetFullPathNameW(path.c_str(), MAX_PATH * 4, full, nullptr);
     std::wstring target = length > 0 && length < MAX_PATH * 4 ? std::wstring(full, length) : path;
     if (png.empty()) {
-        Err(L"screenshot: cannot compress the image\r\n");
+        ScriptErr(L"screenshot: cannot compress the image\r\n");
         return false;
     }
     if (!WriteWholeFile(target, png)) {
-        Err(L"screenshot: cannot write " + target + L": " + SystemMessage(GetLastError(), target) + L"\r\n");
+        ScriptErr(L"screenshot: cannot write " + target + L": " + SystemMessage(GetLastError(), target) + L"\r\n");
         return false;
     }
     Out(L"screenshot " + target + L": " + std::to_wstring(width) + L"x" + std::to_wstring(height) + L" at " +

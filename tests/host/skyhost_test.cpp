@@ -25,7 +25,7 @@ TEST(Skyhost, LoadsThePluginAndExpandsItsVariables) {
     ASSERT_TRUE(run.finished) << Describe(run);
     EXPECT_EQ(run.end, 0u);
     EXPECT_EQ(run.out, "Skylatch v1.4.2 loaded.\r\n0|0|30.00\r\nstill here\r\n");
-    EXPECT_EQ(run.err, "skyhost: unknown command \"bogus\" (skyhost --help lists the commands)\r\n");
+    EXPECT_EQ(run.err, "skyhost: line 2: unknown command \"bogus\" (skyhost --help lists the commands)\r\n");
 }
 
 TEST(Skyhost, AnOldHostVersionIsRefused) {
@@ -62,10 +62,127 @@ TEST(Skyhost, ReportsUsageAndLoadErrors) {
     EXPECT_EQ(run.end, 2u);
     EXPECT_NE(run.err.find("no plug-in given"), std::string::npos) << run.err;
 
-    run = RunSkyhost(Quoted(ProgramFolder() + L"no_such_plugin.dll"), "");
+    // A missing file is named, and said to be missing.
+    const std::wstring missing = ProgramFolder() + L"no_such_plugin.dll";
+    run = RunSkyhost(Quoted(missing), "");
     ASSERT_TRUE(run.finished) << Describe(run);
     EXPECT_EQ(run.end, 3u);
-    EXPECT_NE(run.err.find("cannot load"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err, "skyhost: cannot load " + Narrow(missing) + ": the file does not exist\r\n");
+
+    run = RunSkyhost(Quoted(ProgramFolder() + L"no_such_folder\\plugin.dll"), "");
+    EXPECT_EQ(run.end, 3u);
+    EXPECT_NE(run.err.find("no_such_folder\\plugin.dll: the file does not exist\r\n"), std::string::npos) << run.err;
+
+    // A folder is not a DLL.
+    std::wstring folder = ProgramFolder();
+    folder.pop_back();
+    run = RunSkyhost(Quoted(folder), "");
+    EXPECT_EQ(run.end, 3u);
+    EXPECT_NE(run.err.find(": it is a folder, not a DLL\r\n"), std::string::npos) << run.err;
+}
+
+// --help lists every built-in command, `exit` among them, and `--`; each of
+// them is a command that skyhost knows.
+TEST(Skyhost, HelpListsEveryBuiltInCommandAndTheEndOfTheOptions) {
+    SkyhostRun run = RunSkyhost(L"--help", "");
+    ASSERT_TRUE(run.finished) << Describe(run);
+    EXPECT_EQ(run.end, 0u);
+    const char* const verbs[] = {"echo", "set",   "help",       "usage", "sleep", "popup", "popups",
+                                 "close", "screenshot", "rem", "quit", "exit"};
+    for (const char* verb : verbs) {
+        SCOPED_TRACE(verb);
+        // At the start of a command's line, or after another name on it ("quit, exit").
+        bool listed = false;
+        for (const char* before : {"\r\n  ", ", "})
+            for (const char* after : {" ", ","})
+                listed = listed || run.out.find(before + std::string(verb) + after) != std::string::npos;
+        EXPECT_TRUE(listed) << run.out;
+        // Known to skyhost: no "unknown command" for it.
+        SkyhostRun known = RunSkyhost(Quoted(PluginPath()), std::string(verb) + "\n");
+        EXPECT_EQ(known.err.find("unknown command"), std::string::npos) << known.err;
+    }
+    EXPECT_NE(run.out.find("\r\n  --                 end the options"), std::string::npos) << run.out;
+}
+
+// Every script error names its line, with and without --strict.
+TEST(Skyhost, EveryScriptErrorNamesItsLine) {
+    const std::string script =
+        "echo one\n"
+        "bogus\n"
+        "sleep soon\n"
+        "set novalue\n"
+        "popup dialog 1 2 0 0\n"
+        "close 7\n"
+        "usage\n"
+        "screenshot C:\\no\\such\\folder\\shot.png\n"
+        "echo caf\xE9\n"
+        "echo done\n";
+    SkyhostRun run = RunSkyhost(Quoted(PluginPath()), script);
+    ASSERT_TRUE(run.finished) << Describe(run);
+    EXPECT_EQ(run.end, 0u);
+    const char* const wanted[] = {
+        "skyhost: line 2: unknown command \"bogus\"",
+        "skyhost: line 3: sleep needs a number of milliseconds\r\n",
+        "skyhost: line 4: set needs NAME=VALUE\r\n",
+        "skyhost: line 5: popup needs a width and a height above 0\r\n",
+        "skyhost: line 6: close: there is no popup 7\r\n",
+        "skyhost: line 7: usage needs the name",
+        "skyhost: line 8: screenshot: cannot write C:\\no\\such\\folder\\shot.png: ",
+        "skyhost: line 9 is not run: not valid UTF-8",
+    };
+    for (const char* text : wanted) EXPECT_NE(run.err.find(text), std::string::npos) << text << " in:\n" << run.err;
+    EXPECT_NE(run.out.find("done\r\n"), std::string::npos) << run.out;
+
+    // With --strict the first error names its line, and the run ends there.
+    run = RunSkyhost(L"--strict " + Quoted(PluginPath()), "echo one\nrem fine\nclose 7\necho NOT-RUN\n");
+    ASSERT_TRUE(run.finished) << Describe(run);
+    EXPECT_EQ(run.end, 5u);
+    EXPECT_EQ(run.err,
+              "skyhost: line 3: close: there is no popup 7\r\n"
+              "skyhost: --strict: the run ends at the script error on line 3\r\n");
+    EXPECT_EQ(run.out.find("NOT-RUN"), std::string::npos) << run.out;
+}
+
+// A UTF-16 script is refused before the plug-in is loaded, whether it comes
+// from a file or through a pipe: the plug-in's loaded message never shows.
+TEST(Skyhost, AUtf16ScriptIsRefusedBeforeThePluginIsLoaded) {
+    const std::string utf16("\xFF\xFE" "e\0c\0h\0o\0 \0x\0\n\0", 16);
+    const std::string utf16WithoutMark("e\0c\0h\0o\0 \0x\0\n\0", 14);
+    const std::string refusal =
+        "skyhost: the script is UTF-16 text; it must be UTF-8 or ANSI text: nothing of it is run, and the plug-in is "
+        "not loaded\r\n";
+    const struct {
+        const char* name;
+        bool fromFile;
+        const std::string& script;
+    } cases[] = {
+        {"file, byte-order mark", true, utf16},
+        {"file, no byte-order mark", true, utf16WithoutMark},
+        {"pipe, byte-order mark", false, utf16},
+        {"pipe, no byte-order mark", false, utf16WithoutMark},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SkyhostRun run = c.fromFile ? RunSkyhostFromFile(Quoted(PluginPath()), c.script)
+                                    : RunSkyhost(Quoted(PluginPath()), c.script);
+        ASSERT_TRUE(run.finished) << Describe(run);
+        EXPECT_EQ(run.end, 5u);
+        EXPECT_EQ(run.out, "") << "the plug-in was loaded";
+        EXPECT_EQ(run.err, refusal);
+    }
+
+    // A UTF-8 script from a file runs as one through a pipe does, and so
+    // does one shorter than the four bytes looked at.
+    SkyhostRun run = RunSkyhostFromFile(Quoted(PluginPath()), "echo from a file\r\n");
+    ASSERT_TRUE(run.finished) << Describe(run);
+    EXPECT_EQ(run.end, 0u) << run.err;
+    EXPECT_EQ(run.out, "Skylatch v1.4.2 loaded.\r\nfrom a file\r\n");
+    run = RunSkyhostFromFile(Quoted(PluginPath()), "rem");
+    EXPECT_EQ(run.end, 0u) << run.err;
+    EXPECT_EQ(run.out, "Skylatch v1.4.2 loaded.\r\n");
+    run = RunSkyhost(Quoted(PluginPath()), "");
+    EXPECT_EQ(run.end, 0u) << run.err;
+    EXPECT_EQ(run.out, "Skylatch v1.4.2 loaded.\r\n");
 }
 
 // A skyhost given the plug-in of the other width says which skyhost to use,
@@ -165,12 +282,12 @@ TEST(Skyhost, AnswersBadInputInPlainWords) {
         {"--batch :5", L"--batch :5 PLUGIN", "", "the batch file's NAME before the colon is empty in \":5\"",
          "line number", 2, false, nullptr},
         {"--batch x", L"--batch x PLUGIN", "", "\"x\" has no colon before a line number", nullptr, 2, false, nullptr},
-        {"usage", L"PLUGIN", "usage\n", "skyhost: usage needs the name of a command or variable of the plug-in\r\n",
+        {"usage", L"PLUGIN", "usage\n", "skyhost: line 1: usage needs the name of a command or variable of the plug-in\r\n",
          "\"\"", 0, false, nullptr},
-        {"help", L"PLUGIN", "help\n", "skyhost: help needs the name of a command or variable of the plug-in\r\n",
+        {"help", L"PLUGIN", "help\n", "skyhost: line 1: help needs the name of a command or variable of the plug-in\r\n",
          "\"\"", 0, false, nullptr},
         {"screenshot", L"PLUGIN", "screenshot C:\\no\\such\\folder\\shot.png\n",
-         "skyhost: screenshot: cannot write C:\\no\\such\\folder\\shot.png: ", "(error", 0, false, nullptr},
+         "skyhost: line 1: screenshot: cannot write C:\\no\\such\\folder\\shot.png: ", "(error", 0, false, nullptr},
         {"NUL", L"PLUGIN", std::string("echo a\0b\necho after\n", 20),
          "skyhost: line 1 is not run: a NUL character at column 7", nullptr, 0, false, nullptr},
         {"Latin-1", L"PLUGIN", "echo caf\xE9\n", "skyhost: line 1 is not run: not valid UTF-8: byte 0xE9 at column 9",
@@ -183,7 +300,7 @@ TEST(Skyhost, AnswersBadInputInPlainWords) {
         {"--strict", L"--strict PLUGIN", "bogus\necho NOT-RUN\n",
          "skyhost: --strict: the run ends at the script error on line 1\r\n", nullptr, 5, false, nullptr},
         {"--strict arguments", L"--strict PLUGIN", "echo one\nsleep soon\necho NOT-RUN\n",
-         "skyhost: sleep needs a number of milliseconds\r\n", nullptr, 5, false, nullptr},
+         "skyhost: line 2: sleep needs a number of milliseconds\r\n", nullptr, 5, false, nullptr},
         {"crash in a command", L"CRASH", "crash now\necho NOT-RUN\n",
          "skyhost: the plug-in raised exception 0xC0000005 EXCEPTION_ACCESS_VIOLATION in crash; skyhost ends (exit "
          "code 4)\r\n",

@@ -1,6 +1,7 @@
 #include "support/child_process.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "crash/crash_report.h"
 #include "frame/unique.h"
@@ -84,13 +85,13 @@ SkyhostRun RunSkyhost(const std::wstring& arguments, const std::vector<SkyhostSt
     return RunProgram(L"skyhost.exe", arguments, steps, timeoutMs);
 }
 
-SkyhostRun RunProgram(const std::wstring& program, const std::wstring& arguments, const std::vector<SkyhostStep>& steps,
-                      DWORD timeoutMs) {
+namespace {
+
+// Runs program with inputRead as its standard input (inheritable); the steps
+// are written to inputWrite when there is one, which is then closed.
+SkyhostRun RunWithInput(const std::wstring& program, const std::wstring& arguments, UniqueHandle inputRead,
+                        UniqueHandle inputWrite, const std::vector<SkyhostStep>& steps, DWORD timeoutMs) {
     SkyhostRun run;
-    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    UniqueHandle inputRead, inputWrite;
-    if (!CreatePipe(inputRead.Put(), inputWrite.Put(), &inherit, 0)) return run;
-    SetHandleInformation(inputWrite.Get(), HANDLE_FLAG_INHERIT, 0);
     const UniqueHandle out(ScratchFile()), err(ScratchFile());
 
     STARTUPINFOW startup = {};
@@ -106,7 +107,7 @@ SkyhostRun RunProgram(const std::wstring& program, const std::wstring& arguments
     const UniqueHandle childProcess(started ? process.hProcess : nullptr),
         childThread(started ? process.hThread : nullptr);
     inputRead.Reset();  // the child holds its own copy: the pipe ends when the writer closes
-    if (started) {
+    if (started && inputWrite) {
         for (const SkyhostStep& step : steps) {
             DWORD written = 0;
             WriteFile(inputWrite.Get(), step.text.data(), static_cast<DWORD>(step.text.size()), &written, nullptr);
@@ -125,6 +126,23 @@ SkyhostRun RunProgram(const std::wstring& program, const std::wstring& arguments
     return run;
 }
 
+}  // namespace
+
+SkyhostRun RunProgram(const std::wstring& program, const std::wstring& arguments, const std::vector<SkyhostStep>& steps,
+                      DWORD timeoutMs) {
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    UniqueHandle inputRead, inputWrite;
+    if (!CreatePipe(inputRead.Put(), inputWrite.Put(), &inherit, 0)) return SkyhostRun();
+    SetHandleInformation(inputWrite.Get(), HANDLE_FLAG_INHERIT, 0);
+    return RunWithInput(program, arguments, std::move(inputRead), std::move(inputWrite), steps, timeoutMs);
+}
+
 SkyhostRun RunSkyhost(const std::wstring& arguments, const std::string& input, DWORD timeoutMs) {
     return RunSkyhost(arguments, std::vector<SkyhostStep>{{input, 0, nullptr}}, timeoutMs);
+}
+
+SkyhostRun RunSkyhostFromFile(const std::wstring& arguments, const std::string& input, DWORD timeoutMs) {
+    UniqueHandle file(ScratchFile(input));
+    if (!file) return SkyhostRun();
+    return RunWithInput(L"skyhost.exe", arguments, std::move(file), UniqueHandle(), {}, timeoutMs);
 }

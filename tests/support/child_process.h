@@ -72,6 +72,9 @@ std::string Describe(const SkyhostRun& run);
 // closes its input and waits at most timeoutMs for it to end (then kills it).
 SkyhostRun RunSkyhost(const std::wstring& arguments, const std::vector<SkyhostStep>& steps, DWORD timeoutMs = 20000);
 SkyhostRun RunSkyhost(const std::wstring& arguments, const std::string& input, DWORD timeoutMs = 20000);
+// skyhost with its standard input redirected from a file that holds input,
+// as `skyhost PLUGIN.dll < script.txt` runs it.
+SkyhostRun RunSkyhostFromFile(const std::wstring& arguments, const std::string& input, DWORD timeoutMs = 20000);
 // The same for another program of the program folder.
 SkyhostRun RunProgram(const std::wstring& program, const std::wstring& arguments, const std::vector<SkyhostStep>& steps,
                       DWORD timeoutMs = 20000);
