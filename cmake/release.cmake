@@ -1,8 +1,10 @@
 # Makes the release archive from a 32-bit and a 64-bit build tree:
 #   cmake -DX86_BUILD=build -DX64_BUILD=build-x64 -DOUT_DIR=dist -P cmake/release.cmake
-# The archive, OUT_DIR/Skylatch-<version>.zip, holds both DLLs, the user guide
-# with its pictures, the licence and SHA256SUMS (sha256sum -c format) for the
-# rest.
+# The archive, OUT_DIR/Skylatch-<version>.zip, holds one folder,
+# Skylatch-<version>/, so that it unpacks into a folder of its own wherever
+# it is opened; the folder holds both DLLs, the user guide with its
+# pictures, the licence and SHA256SUMS (sha256sum -c format, paths relative
+# to the folder) for the rest.
 cmake_minimum_required(VERSION 3.20)
 
 foreach(var X86_BUILD X64_BUILD OUT_DIR)
@@ -21,7 +23,8 @@ if(version STREQUAL "")
   message(FATAL_ERROR "release: no version in ${source_dir}/CMakeLists.txt")
 endif()
 
-set(stage "${OUT_DIR}/Skylatch-${version}")
+set(top "Skylatch-${version}")
+set(stage "${OUT_DIR}/${top}")
 file(REMOVE_RECURSE "${stage}")
 function(install_component tree component)
   execute_process(COMMAND "${CMAKE_COMMAND}" --install "${tree}" --component ${component} --prefix "${stage}"
@@ -43,10 +46,15 @@ foreach(file IN LISTS files)
 endforeach()
 file(WRITE "${stage}/SHA256SUMS" "${sums}")
 
-set(archive "${OUT_DIR}/Skylatch-${version}.zip")
+set(archive "${OUT_DIR}/${top}.zip")
 file(REMOVE "${archive}")
-execute_process(COMMAND "${CMAKE_COMMAND}" -E tar cf "${archive}" --format=zip SHA256SUMS ${files}
-                WORKING_DIRECTORY "${stage}" RESULT_VARIABLE result)
+# Every entry under the one folder: the paths are given from OUT_DIR.
+set(entries "${top}/SHA256SUMS")
+foreach(file IN LISTS files)
+  list(APPEND entries "${top}/${file}")
+endforeach()
+execute_process(COMMAND "${CMAKE_COMMAND}" -E tar cf "${archive}" --format=zip ${entries}
+                WORKING_DIRECTORY "${OUT_DIR}" RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "release: writing ${archive} failed")
 endif()

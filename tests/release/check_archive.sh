@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Opens the release archive and checks what a user gets:
 #   check_archive.sh ARCHIVE WIDTH VERSION_CHECK TAKECMD_DLL EMULATOR...
-# the exact file list, the checksums in SHA256SUMS, each DLL's machine type
+# that every entry is under one folder named as the archive
+# (Skylatch-<version>/ in Skylatch-<version>.zip), the exact file list in it, the checksums in SHA256SUMS, each DLL's machine type
 # and its ten exports, and, for the DLL of WIDTH (x86 or x64), that its
 # version resource says the version GetPluginInfo reports (VERSION_CHECK, a
 # program of that width, run through EMULATOR with the stand-in TakeCmd.dll
@@ -18,9 +19,35 @@ if [ ! -f "$archive" ]; then
   echo "no archive at $archive: make it with bash scripts/release.sh"
   exit 1
 fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-(cd "$work" && cmake -E tar xf "$archive")
+top=$(basename "$archive" .zip)
+# Every entry, files and folders alike, lies under the one folder: nothing
+# lands beside it where the archive is opened.
+entries=$(cmake -E tar tf "$archive")
+if [ -z "$entries" ]; then
+  echo "no entries read from $archive"
+  exit 1
+fi
+outside=$(printf '%s\n' "$entries" | grep -v "^$top/" || true)
+if [ -n "$outside" ]; then
+  echo "entries not under $top/:"
+  printf '%s\n' "$outside" | sed 's/^/  /'
+  fail=1
+fi
+
+unpacked=$(mktemp -d)
+trap 'rm -rf "$unpacked"' EXIT
+(cd "$unpacked" && cmake -E tar xf "$archive")
+beside=$(cd "$unpacked" && find . -mindepth 1 -maxdepth 1 | sed 's|^\./||' | sort)
+if [ "$beside" != "$top" ]; then
+  echo "the archive unpacks into (wanted $top alone):"
+  printf '%s\n' "$beside" | sed 's/^/  /'
+  fail=1
+fi
+work=$unpacked/$top
+if [ ! -d "$work" ]; then
+  echo "no folder $top in the archive"
+  exit 1
+fi
 
 listed=$(cd "$work" && find . -type f | sed 's|^\./||' | sort)
 wanted=$(printf '%s\n' LICENSE SHA256SUMS Skylatch-x64.dll Skylatch-x86.dll images/demo.png user-guide.md | sort)
