@@ -31,9 +31,13 @@ dpkg -s xserver-xorg-video-dummy >/dev/null 2>&1 || need+=(xserver-xorg-video-du
 # (scripts/wine-run.sh): stacks from a live process or a core.
 command -v gdb >/dev/null 2>&1 || need+=(gdb)
 command -v file >/dev/null 2>&1 || need+=(file)
-# Screenshots of the demo run.
+# Screenshots of the demo run: Wine's own fonts (Marlett draws the caption
+# buttons, which show as letters without it), ImageMagick and a font for the
+# headings of the before/after picture.
 command -v xwd >/dev/null 2>&1 || need+=(x11-apps)
 command -v convert >/dev/null 2>&1 && convert -version 2>/dev/null | grep -q ImageMagick || need+=(imagemagick)
+dpkg -s fonts-wine >/dev/null 2>&1 || need+=(fonts-wine)
+dpkg -s fonts-dejavu-core >/dev/null 2>&1 || need+=(fonts-dejavu-core)
 
 if [ ${#need[@]} -eq 0 ]; then
   exit 0

@@ -49,6 +49,7 @@ struct PopupRequest;
 bool CreateStagedPopup(const PopupRequest& request);
 void ListStagedPopups();
 bool CloseStagedPopup(int number);
+bool LowerStagedPopup(int number);
 void DestroyStagedPopups();
 bool IsStagedPopup(HWND window);
 

@@ -21,6 +21,7 @@ namespace {
 
 const wchar_t USAGE[] =
     L"Usage: skyhost [options] PLUGIN.dll\r\n"
+    L"       skyhost [options] --no-plugin\r\n"
     L"\r\n"
     L"Loads a TCC plug-in as the command processor does (GetPluginInfo, then\r\n"
     L"InitializePlugin), registers its variables, and runs the commands read\r\n"
@@ -38,6 +39,8 @@ const wchar_t USAGE[] =
     L"                     close them, so that a scripted run never waits\r\n"
     L"  --echo             print each input line, after \"> \", before running it\r\n"
     L"  --strict           end the run at the first script error (exit code 5)\r\n"
+    L"  --no-plugin        run the script with no plug-in loaded, as the command\r\n"
+    L"                     processor runs without it\r\n"
     L"  --version          print skyhost's version\r\n"
     L"  -h, --help, /?     show this text\r\n"
     L"  --                 end the options: every later word is the plug-in's\r\n"
@@ -55,6 +58,8 @@ const wchar_t USAGE[] =
     L"                     (\"#32770\"), list (\"TakeCommandListBox\") or any class\r\n"
     L"  popups             where each popup was created and where it is now\r\n"
     L"  close N            close popup N\r\n"
+    L"  lower N            put popup N behind every other window, as a popup\r\n"
+    L"                     that opened behind the terminal window\r\n"
     L"  screenshot FILE    save the whole screen as a PNG file\r\n"
     L"  rem TEXT           a comment\r\n"
     L"  quit, exit         call ShutdownPlugin and end (so does the end of input)\r\n"
@@ -379,6 +384,14 @@ void RunClose(const std::wstring& popup) {
         ScriptError(L"close needs a popup number\r\n");
 }
 
+void RunLower(const std::wstring& popup) {
+    int number = 0;
+    if (ParseInteger(popup, &number))
+        NoteFailure(LowerStagedPopup(number));
+    else
+        ScriptError(L"lower needs a popup number\r\n");
+}
+
 void RunScreenshot(const std::wstring& path) { NoteFailure(TakeScreenshot(path)); }
 
 // The built-in commands, each given the rest of its line with the variables
@@ -399,6 +412,7 @@ constexpr BuiltIn BUILT_INS[] = {
     {L"popup", RunPopup},
     {L"popups", RunPopups},
     {L"close", RunClose},
+    {L"lower", RunLower},
     {L"screenshot", RunScreenshot},
 };
 
@@ -525,7 +539,7 @@ int main() {
     }
     if (options.dismissBoxes) InstallBoxDismisser();
 
-    int result = LoadPlugin(options.pluginPath);
+    int result = options.noPlugin ? EXIT_DONE : LoadPlugin(options.pluginPath);
     if (result == EXIT_DONE) {
         RunScript();
         UnloadPlugin();

@@ -80,16 +80,20 @@ bool CreateStagedPopup(const PopupRequest& request) {
         return false;
     }
     LastNumber = number;
-    // Something to see in a screenshot.
+    // Something to see in a screenshot: a list of folders, as in the
+    // command processor's directory history; a dialog's title and buttons.
     if (list) {
         AddChild(window, L"LISTBOX", L"", WS_VSCROLL | LBS_NOINTEGRALHEIGHT, 0, 0, 0, 0);
         HWND box = GetWindow(window, GW_CHILD);
-        const wchar_t* items[] = {L"first entry", L"second entry", L"third entry"};
+        const wchar_t* items[] = {L"C:\\Projects", L"C:\\Projects\\web", L"D:\\Builds\\nightly"};
         for (const wchar_t* item : items) SendMessageW(box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
         SendMessageW(box, LB_SETCURSEL, 0, 0);
     } else {
-        std::wstring label = title + L"  (popup " + std::to_wstring(number) + L", " + className + L")";
-        AddChild(window, L"STATIC", label.c_str(), SS_CENTER, 8, 16, -8, -8);  // room for a wrapped label
+        AddChild(window, L"STATIC", title.c_str(), SS_CENTER, 8, 16, -8, -48);  // room for a wrapped label
+        RECT client;
+        GetClientRect(window, &client);
+        AddChild(window, L"BUTTON", L"OK", BS_DEFPUSHBUTTON, client.right - 176, client.bottom - 36, 80, 26);
+        AddChild(window, L"BUTTON", L"Cancel", BS_PUSHBUTTON, client.right - 88, client.bottom - 36, 80, 26);
     }
     StagedPopup popup = {number, window, className, {}};
     GetWindowRect(window, &popup.created);
@@ -126,6 +130,40 @@ bool CloseStagedPopup(int number) {
     }
     if (IsWindow(popup->window)) DestroyWindow(popup->window);
     Out(L"popup " + std::to_wstring(number) + L" closed\r\n");
+    return true;
+}
+
+namespace {
+BOOL CALLBACK CollectVisible(HWND window, LPARAM list) {
+    if (IsWindowVisible(window)) reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+    return TRUE;
+}
+}  // namespace
+
+bool LowerStagedPopup(int number) {
+    const StagedPopup* popup = Find(number);
+    if (!popup || !IsWindow(popup->window)) {
+        ScriptErr(L"lower: there is no popup " + std::to_wstring(number) + L"\r\n");
+        return false;
+    }
+    constexpr UINT KEEP = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+    SetWindowPos(popup->window, HWND_BOTTOM, 0, 0, 0, 0, KEEP);
+    // Wine's X11 driver never moves a window down in the X server's stacking
+    // order, only up: the windows now above the popup are raised again, the
+    // lowest first, one after the other, which leaves the order as it is on
+    // Windows. A window of another thread that does not answer within
+    // 200 ms is left where it is.
+    std::vector<HWND> above;  // top first
+    EnumWindows(CollectVisible, reinterpret_cast<LPARAM>(&above));
+    for (auto window = above.rbegin(); window != above.rend(); ++window) {
+        if (*window == popup->window) continue;
+        DWORD_PTR result = 0;
+        if (GetWindowThreadProcessId(*window, nullptr) != GetCurrentThreadId() &&
+            !SendMessageTimeoutW(*window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 200, &result))
+            continue;
+        SetWindowPos(*window, HWND_TOP, 0, 0, 0, 0, KEEP);
+    }
+    Out(L"popup " + std::to_wstring(number) + L" put behind the other windows\r\n");
     return true;
 }
 

@@ -86,8 +86,8 @@ HostOptions ParseOptions(const std::vector<std::wstring>& arguments) {
             name.resize(equals);
             hasValue = true;
         }
-        static const wchar_t* const FLAGS[] = {L"--version",       L"--transient", L"--pipe",
-                                               L"--dismiss-boxes", L"--echo",      L"--strict"};
+        static const wchar_t* const FLAGS[] = {L"--version", L"--transient", L"--pipe",     L"--dismiss-boxes",
+                                               L"--echo",    L"--strict",    L"--no-plugin"};
         const bool wantsValue = name == L"--host-version" || name == L"--batch";
         bool known = wantsValue;
         for (const wchar_t* flag : FLAGS) known = known || name == flag;
@@ -118,9 +118,13 @@ HostOptions ParseOptions(const std::vector<std::wstring>& arguments) {
             options.echo = true;
         } else if (name == L"--strict") {
             options.strict = true;
+        } else if (name == L"--no-plugin") {
+            options.noPlugin = true;
         }
     }
-    if (options.pluginPath.empty() && !options.showHelp && !options.showVersion)
+    if (options.noPlugin && !options.pluginPath.empty())
+        return Fail(options, L"--no-plugin takes no plug-in, but \"" + options.pluginPath + L"\" was given");
+    if (options.pluginPath.empty() && !options.noPlugin && !options.showHelp && !options.showVersion)
         return Fail(options, L"no plug-in given");
     return options;
 }

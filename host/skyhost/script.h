@@ -20,14 +20,16 @@ struct HostOptions {
     std::wstring batchLine;
     bool dismissBoxes = false;
     bool echo = false;
-    bool strict = false;  // a script error ends the run
+    bool strict = false;    // a script error ends the run
+    bool noPlugin = false;  // run the script with no plug-in loaded
 };
 
 // Reads the arguments after the program name. Options may come before or
 // after the plug-in's path; "--name=value" and "--name value" are the same.
 // "-h", "--help" and "/?" ask for the help; any other word that begins with
 // "-", or with "/" and holds no further path separator or dot, is an option,
-// and an unknown one is an error. "--" ends the options.
+// and an unknown one is an error. "--" ends the options. "--no-plugin" runs
+// the script without a plug-in and takes no plug-in path.
 HostOptions ParseOptions(const std::vector<std::wstring>& arguments);
 
 // One line of a script, from its bytes (the line end removed) to text.

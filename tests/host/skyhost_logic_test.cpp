@@ -58,6 +58,12 @@ TEST(ParseOptions, HelpAndVersionNeedNoPlugin) {
     HostOptions options = ParseOptions({L"--version"});
     EXPECT_TRUE(options.ok) << Narrow(options.error);
     EXPECT_TRUE(options.showVersion);
+
+    // A run without a plug-in, for a picture of the host without it.
+    options = ParseOptions({L"--echo", L"--no-plugin"});
+    EXPECT_TRUE(options.ok) << Narrow(options.error);
+    EXPECT_TRUE(options.noPlugin);
+    EXPECT_TRUE(options.pluginPath.empty());
 }
 
 TEST(ParseOptions, RefusalsNameWhatIsWrong) {
@@ -67,6 +73,7 @@ TEST(ParseOptions, RefusalsNameWhatIsWrong) {
     } cases[] = {
         {{}, L"no plug-in given"},
         {{L"--echo"}, L"no plug-in given"},
+        {{L"--no-plugin", L"a.dll"}, L"--no-plugin takes no plug-in, but \"a.dll\" was given"},
         {{L"a.dll", L"b.dll"}, L"more than one plug-in given: \"a.dll\" and \"b.dll\""},
         {{L"-x", L"a.dll"}, L"unknown option -x"},
         {{L"a.dll", L"/x"}, L"unknown option /x"},

@@ -87,8 +87,8 @@ TEST(Skyhost, HelpListsEveryBuiltInCommandAndTheEndOfTheOptions) {
     SkyhostRun run = RunSkyhost(L"--help", "");
     ASSERT_TRUE(run.finished) << Describe(run);
     EXPECT_EQ(run.end, 0u);
-    const char* const verbs[] = {"echo", "set",   "help",       "usage", "sleep", "popup", "popups",
-                                 "close", "screenshot", "rem", "quit", "exit"};
+    const char* const verbs[] = {"echo",  "set",        "help", "usage", "sleep", "popup", "popups",
+                                 "close", "lower", "screenshot", "rem", "quit", "exit"};
     for (const char* verb : verbs) {
         SCOPED_TRACE(verb);
         // At the start of a command's line, or after another name on it ("quit, exit").
@@ -102,6 +102,44 @@ TEST(Skyhost, HelpListsEveryBuiltInCommandAndTheEndOfTheOptions) {
         EXPECT_EQ(known.err.find("unknown command"), std::string::npos) << known.err;
     }
     EXPECT_NE(run.out.find("\r\n  --                 end the options"), std::string::npos) << run.out;
+}
+
+// Whether window lies below above in the Z order.
+bool IsBelow(HWND window, HWND above) {
+    for (HWND next = GetWindow(above, GW_HWNDNEXT); next; next = GetWindow(next, GW_HWNDNEXT))
+        if (next == window) return true;
+    return false;
+}
+
+// --no-plugin runs the script as the command processor runs without the
+// plug-in; `lower` puts a popup behind the other windows (here a window of
+// the test), as a popup that opened behind the terminal window.
+TEST(Skyhost, RunsWithoutAPluginAndPutsAPopupBehindTheOtherWindows) {
+    HWND terminal = CreateWindowExW(0, L"Static", L"skyhost test terminal", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100,
+                                    500, 300, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(nullptr, terminal);
+    bool behind = false;
+    auto isBehind = [&behind, terminal] {
+        HWND popup = FindWindowW(L"#32770", L"Opened behind");
+        behind = popup && IsBelow(popup, terminal);
+        return behind;
+    };
+    SkyhostRun run = RunSkyhost(L"--no-plugin",
+                                {{"echo [%_console2]\npopup dialog 200 200 300 200 Opened behind\nlower 1\n", 5000, isBehind},
+                                 {"lower 2\nskylatch\npopups\n", 0, nullptr}});
+    DestroyWindow(terminal);
+    ASSERT_TRUE(run.finished) << Describe(run);
+    EXPECT_EQ(run.end, 0u);
+    EXPECT_TRUE(behind) << "the popup did not go behind the test's window";
+    EXPECT_EQ(run.out.find("loaded"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("[]\r\n"), std::string::npos) << run.out;  // no plug-in, no variables
+    EXPECT_NE(run.out.find("popup 1 put behind the other windows\r\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("popup 1 #32770: created at (200,200)-(500,400), now at (200,200)-(500,400)\r\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.err,
+              "skyhost: line 4: lower: there is no popup 2\r\n"
+              "skyhost: line 5: unknown command \"skylatch\" (skyhost --help lists the commands)\r\n");
 }
 
 // Every script error names its line, with and without --strict.

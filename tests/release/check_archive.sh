@@ -50,7 +50,7 @@ if [ ! -d "$work" ]; then
 fi
 
 listed=$(cd "$work" && find . -type f | sed 's|^\./||' | sort)
-wanted=$(printf '%s\n' LICENSE SHA256SUMS Skylatch-x64.dll Skylatch-x86.dll images/demo.png user-guide.md | sort)
+wanted=$(printf '%s\n' LICENSE SHA256SUMS Skylatch-x64.dll Skylatch-x86.dll images/before-after.png user-guide.md | sort)
 if [ "$listed" != "$wanted" ]; then
   echo "file list differs (< wanted, > in the archive):"
   diff <(printf '%s\n' "$wanted") <(printf '%s\n' "$listed") || true
