@@ -187,4 +187,110 @@ TEST(UserGuide, TheOtherQuotedLinesAreWhatThePluginPrints) {
     }
 }
 
+// The traps the guide warns of are real: words in the environment
+// variables, and the refusal that says nothing.
+TEST(UserGuide, TheTrapsItWarnsOfAreReal) {
+    const std::wstring guide = Guide();
+    ScopedOptionsKeys keys;
+    ASSERT_TRUE(WriteOptionDword(HKEY_CURRENT_USER, L"Console2Only", 1));  // no Console2 or Windows Terminal here
+
+    // "set Skylatch_Console2_Only=YES switches the option off": a word in
+    // capitals reads as 0 and wins over the registry; one in small letters
+    // is passed over, and the registry's 1 refuses the load.
+    EXPECT_NE(std::wstring::npos, guide.find(L"`set Skylatch_Console2_Only=YES` switches the option *off*"));
+    const struct {
+        const wchar_t* value;
+        int result;
+    } cases[] = {{L"YES", 0}, {L"ON", 0}, {L"yes", -1}, {L"1", -1}, {L"0", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(c.value));
+        ResetHost();
+        SetEnvironmentVariableW(L"Skylatch_Console2_Only", c.value);
+        OutputCapture output;
+        PluginModule plugin;
+        EXPECT_EQ(c.result, plugin.Initialize());
+        SetEnvironmentVariableW(L"Skylatch_Console2_Only", nullptr);
+    }
+
+    // The refusal says nothing with noloadmsg, in a transient start and with a pipe.
+    EXPECT_NE(std::wstring::npos, guide.find(L"says nothing at all and is simply not there"));
+    for (const wchar_t* quiet : {L"noloadmsg", L"_transient", L"_pipe"}) {
+        SCOPED_TRACE(Narrow(quiet));
+        ResetHost();
+        if (quiet[0] == L'_')
+            HostSetVariable(quiet, L"1");
+        else
+            SetEnvironmentVariableW(quiet, L"1");
+        OutputCapture output;
+        {
+            PluginModule plugin;
+            EXPECT_EQ(-1, plugin.Initialize());
+        }
+        SetEnvironmentVariableW(L"noloadmsg", nullptr);
+        EXPECT_EQ(L"", output.Out());
+        EXPECT_EQ(L"", output.Err());
+    }
+    ResetHost();
+}
+
+// On 64-bit Windows each width reads its own machine-wide key, as the
+// guide's table says: the 64-bit DLL the 64-bit view of
+// HKEY_LOCAL_MACHINE\Software, the 32-bit DLL the redirected one
+// (WOW6432Node). A value there is seen through "Console2Only" 1, which
+// refuses the load here.
+TEST(UserGuide, EachWidthReadsItsOwnMachineKey) {
+    const std::wstring guide = Guide();
+    EXPECT_NE(std::wstring::npos, guide.find(L"`HKEY_LOCAL_MACHINE\\Software\\WOW6432Node\\DIZevizer\\Skylatch`"));
+    EXPECT_NE(std::wstring::npos, guide.find(L"/reg:32` |"));
+    EXPECT_NE(std::wstring::npos, guide.find(L"/reg:64` |"));
+    BOOL wow64 = FALSE;
+    IsWow64Process(GetCurrentProcess(), &wow64);
+    const bool wide = sizeof(void*) == 8;
+    if (!wide && !wow64) GTEST_SKIP() << "a 32-bit prefix: 32-bit Windows has one machine key";
+
+    const struct {
+        const char* name;
+        REGSAM view;
+        bool read;
+    } views[] = {{"64-bit view (reg add /reg:64)", KEY_WOW64_64KEY, wide},
+                 {"32-bit view (reg add /reg:32)", KEY_WOW64_32KEY, !wide}};
+    for (const auto& v : views) {
+        SCOPED_TRACE(v.name);
+        ScopedOptionsKeys keys;
+        HKEY key = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\DIZevizer\\Skylatch", 0, nullptr, 0,
+                                                 KEY_WRITE | v.view, nullptr, &key, nullptr));
+        const DWORD one = 1;
+        const LONG written =
+            RegSetValueExW(key, L"Console2Only", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one);
+        RegCloseKey(key);
+        ASSERT_EQ(ERROR_SUCCESS, written);
+
+        ResetHost();
+        int result = 0;
+        {
+            OutputCapture output;
+            PluginModule plugin;
+            result = plugin.Initialize();
+        }
+        EXPECT_EQ(v.read ? -1 : 0, result) << (v.read ? "the value was not read" : "the value was read");
+        RegDeleteKeyExW(HKEY_LOCAL_MACHINE, L"Software\\DIZevizer\\Skylatch", v.view, 0);
+        RegDeleteKeyExW(HKEY_LOCAL_MACHINE, L"Software\\DIZevizer", v.view, 0);
+    }
+}
+
+// The troubleshooting table quotes a part of a message: it is what the
+// plug-in prints.
+TEST(UserGuide, TheTroubleshootingTableQuotesWhatThePluginPrints) {
+    const std::wstring guide = Guide();
+    const size_t section = guide.find(L"\n## Troubleshooting\n");
+    ASSERT_NE(std::wstring::npos, section) << "the guide has no Troubleshooting section";
+    const std::wstring quoted = L"Neither Console2 nor Windows Terminal was detected";
+    EXPECT_NE(std::wstring::npos, guide.find(L"`" + quoted + L"`", section));
+    const std::set<std::wstring> printed = PrintedLines();
+    bool found = false;
+    for (const std::wstring& line : printed) found = found || line.find(quoted) != std::wstring::npos;
+    EXPECT_TRUE(found) << "no line the plug-in printed holds \"" << Narrow(quoted) << "\"";
+}
+
 }  // namespace
