@@ -402,18 +402,9 @@ struct BuiltIn {
 };
 
 constexpr BuiltIn BUILT_INS[] = {
-    {L"quit", nullptr},
-    {L"exit", nullptr},
-    {L"echo", RunEcho},
-    {L"set", RunSet},
-    {L"help", RunHelp},
-    {L"usage", RunUsage},
-    {L"sleep", RunSleep},
-    {L"popup", RunPopup},
-    {L"popups", RunPopups},
-    {L"close", RunClose},
-    {L"lower", RunLower},
-    {L"screenshot", RunScreenshot},
+    {L"quit", nullptr},     {L"exit", nullptr},   {L"echo", RunEcho},   {L"set", RunSet},
+    {L"help", RunHelp},     {L"usage", RunUsage}, {L"sleep", RunSleep}, {L"popup", RunPopup},
+    {L"popups", RunPopups}, {L"close", RunClose}, {L"lower", RunLower}, {L"screenshot", RunScreenshot},
 };
 
 // Runs the plug-in's command of that name, if it has one; its result

@@ -66,7 +66,7 @@ bool CreateStagedPopup(const PopupRequest& request) {
     const std::wstring className = dialog ? DIALOG_CLASS : list ? LIST_CLASS : request.kind;
     if (!dialog && !EnsureClass(className)) {
         ScriptErr(L"popup: cannot register the window class \"" + className + L"\": " + SystemMessage(GetLastError()) +
-            L"\r\n");
+                  L"\r\n");
         return false;
     }
     const int number = LastNumber + 1;
@@ -76,7 +76,7 @@ bool CreateStagedPopup(const PopupRequest& request) {
                                   request.height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!window) {
         ScriptErr(L"popup: cannot create a window of class \"" + className + L"\": " + SystemMessage(GetLastError()) +
-            L"\r\n");
+                  L"\r\n");
         return false;
     }
     LastNumber = number;

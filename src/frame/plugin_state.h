@@ -57,8 +57,8 @@ struct PluginState {
     HWND WinTermWindow;
     HWND TakeCommandWindow;
     HWND ConEmuWindow;
-    int FocusPending;  // a focus restoration is due on the next tick
-    int NewPopupSeen;  // a popup was recorded during this tick's enumeration
+    int FocusPending;   // a focus restoration is due on the next tick
+    int NewPopupSeen;   // a popup was recorded during this tick's enumeration
     FocusWait Waiting;  // the restoration that waits (FocusPending FOCUS_WAITING)
     PluginOptions Options;
 };

@@ -43,28 +43,28 @@ bool FollowPendingFocus(HWND host) {
                                      AnswerProbeAnswered(State.Waiting.Window)};
     const PendingFocusStep step = NextPendingFocusStep(facts, State.Waiting);
     switch (step) {
-    case PendingFocusStep::Attempt:
-        // A probe still unanswered has said already that the window does
-        // not answer: it is not asked again.
-        if (AnswerProbeUnanswered(host) || RaiseAndFocusWindow(host) == RAISE_NOT_ANSWERED) {
-            State.Waiting = WaitAfterUnansweredAttempt(pending, State.Waiting, host, foreground, facts.Now);
-            State.FocusPending = FOCUS_WAITING;
-            SendAnswerProbe(host);
-        } else {
+        case PendingFocusStep::Attempt:
+            // A probe still unanswered has said already that the window does
+            // not answer: it is not asked again.
+            if (AnswerProbeUnanswered(host) || RaiseAndFocusWindow(host) == RAISE_NOT_ANSWERED) {
+                State.Waiting = WaitAfterUnansweredAttempt(pending, State.Waiting, host, foreground, facts.Now);
+                State.FocusPending = FOCUS_WAITING;
+                SendAnswerProbe(host);
+            } else {
+                State.FocusPending = FOCUS_NONE;
+            }
+            break;
+        case PendingFocusStep::Raise:
+            RaiseAnsweredWindow(host);
             State.FocusPending = FOCUS_NONE;
-        }
-        break;
-    case PendingFocusStep::Raise:
-        RaiseAnsweredWindow(host);
-        State.FocusPending = FOCUS_NONE;
-        break;
-    case PendingFocusStep::Wait:
-        SendAnswerProbe(State.Waiting.Window);  // again, if the last could not be sent or was lost
-        break;
-    case PendingFocusStep::Finish:
-    case PendingFocusStep::Drop:
-        State.FocusPending = FOCUS_NONE;
-        break;
+            break;
+        case PendingFocusStep::Wait:
+            SendAnswerProbe(State.Waiting.Window);  // again, if the last could not be sent or was lost
+            break;
+        case PendingFocusStep::Finish:
+        case PendingFocusStep::Drop:
+            State.FocusPending = FOCUS_NONE;
+            break;
     }
     return RestorationEndsTick(pending, step);
 }

@@ -87,8 +87,8 @@ TEST(Skyhost, HelpListsEveryBuiltInCommandAndTheEndOfTheOptions) {
     SkyhostRun run = RunSkyhost(L"--help", "");
     ASSERT_TRUE(run.finished) << Describe(run);
     EXPECT_EQ(run.end, 0u);
-    const char* const verbs[] = {"echo",  "set",        "help", "usage", "sleep", "popup", "popups",
-                                 "close", "lower", "screenshot", "rem", "quit", "exit"};
+    const char* const verbs[] = {"echo",  "set",   "help",       "usage", "sleep", "popup", "popups",
+                                 "close", "lower", "screenshot", "rem",   "quit",  "exit"};
     for (const char* verb : verbs) {
         SCOPED_TRACE(verb);
         // At the start of a command's line, or after another name on it ("quit, exit").
@@ -124,9 +124,9 @@ TEST(Skyhost, RunsWithoutAPluginAndPutsAPopupBehindTheOtherWindows) {
         behind = popup && IsBelow(popup, terminal);
         return behind;
     };
-    SkyhostRun run = RunSkyhost(L"--no-plugin",
-                                {{"echo [%_console2]\npopup dialog 200 200 300 200 Opened behind\nlower 1\n", 5000, isBehind},
-                                 {"lower 2\nskylatch\npopups\n", 0, nullptr}});
+    SkyhostRun run = RunSkyhost(
+        L"--no-plugin", {{"echo [%_console2]\npopup dialog 200 200 300 200 Opened behind\nlower 1\n", 5000, isBehind},
+                         {"lower 2\nskylatch\npopups\n", 0, nullptr}});
     DestroyWindow(terminal);
     ASSERT_TRUE(run.finished) << Describe(run);
     EXPECT_EQ(run.end, 0u);
@@ -184,7 +184,10 @@ TEST(Skyhost, EveryScriptErrorNamesItsLine) {
 // A UTF-16 script is refused before the plug-in is loaded, whether it comes
 // from a file or through a pipe: the plug-in's loaded message never shows.
 TEST(Skyhost, AUtf16ScriptIsRefusedBeforeThePluginIsLoaded) {
-    const std::string utf16("\xFF\xFE" "e\0c\0h\0o\0 \0x\0\n\0", 16);
+    const std::string utf16(
+        "\xFF\xFE"
+        "e\0c\0h\0o\0 \0x\0\n\0",
+        16);
     const std::string utf16WithoutMark("e\0c\0h\0o\0 \0x\0\n\0", 14);
     const std::string refusal =
         "skyhost: the script is UTF-16 text; it must be UTF-8 or ANSI text: nothing of it is run, and the plug-in is "
@@ -320,10 +323,11 @@ TEST(Skyhost, AnswersBadInputInPlainWords) {
         {"--batch :5", L"--batch :5 PLUGIN", "", "the batch file's NAME before the colon is empty in \":5\"",
          "line number", 2, false, nullptr},
         {"--batch x", L"--batch x PLUGIN", "", "\"x\" has no colon before a line number", nullptr, 2, false, nullptr},
-        {"usage", L"PLUGIN", "usage\n", "skyhost: line 1: usage needs the name of a command or variable of the plug-in\r\n",
-         "\"\"", 0, false, nullptr},
-        {"help", L"PLUGIN", "help\n", "skyhost: line 1: help needs the name of a command or variable of the plug-in\r\n",
-         "\"\"", 0, false, nullptr},
+        {"usage", L"PLUGIN", "usage\n",
+         "skyhost: line 1: usage needs the name of a command or variable of the plug-in\r\n", "\"\"", 0, false,
+         nullptr},
+        {"help", L"PLUGIN", "help\n",
+         "skyhost: line 1: help needs the name of a command or variable of the plug-in\r\n", "\"\"", 0, false, nullptr},
         {"screenshot", L"PLUGIN", "screenshot C:\\no\\such\\folder\\shot.png\n",
          "skyhost: line 1: screenshot: cannot write C:\\no\\such\\folder\\shot.png: ", "(error", 0, false, nullptr},
         {"NUL", L"PLUGIN", std::string("echo a\0b\necho after\n", 20),

@@ -234,7 +234,8 @@ protected:
     // attempted: it must wait, not wait for the window.
     ::testing::AssertionResult FirstAttemptUnanswered() {
         if (!application_.Window())
-            return ::testing::AssertionFailure() << "hung_app.exe did not show its window; it is " << application_.State();
+            return ::testing::AssertionFailure()
+                   << "hung_app.exe did not show its window; it is " << application_.State();
         State.TakeCommandWindow = application_.Window();
         elsewhere_ = MakeWindow(L"Static", 50, 50);
         ::testing::AssertionResult front = Foreground(elsewhere_);
@@ -254,10 +255,11 @@ protected:
             return ::testing::AssertionFailure() << "no restoration scheduled: FocusPending " << State.FocusPending;
         firstAttemptMs_ = TimedTick();
         if (!application_.StillHung())
-            return ::testing::AssertionFailure() << "the first attempt returned only after the hang had ended ("
-                                                 << firstAttemptMs_ << " ms)";
+            return ::testing::AssertionFailure()
+                   << "the first attempt returned only after the hang had ended (" << firstAttemptMs_ << " ms)";
         if (State.FocusPending != FOCUS_WAITING)
-            return ::testing::AssertionFailure() << "the restoration does not wait: FocusPending " << State.FocusPending;
+            return ::testing::AssertionFailure()
+                   << "the restoration does not wait: FocusPending " << State.FocusPending;
         if (GetForegroundWindow() != elsewhere_)
             return ::testing::AssertionFailure() << "the first attempt moved the foreground; " << ForegroundText();
         return ::testing::AssertionSuccess();
@@ -285,8 +287,8 @@ protected:
     ::testing::AssertionResult Foreground(HWND window) {
         SetForegroundWindow(window);
         if (PumpUntil([window] { return GetForegroundWindow() == window; }, 2000)) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << DescribeWindow(window) << " did not become the foreground; "
-                                             << ForegroundText();
+        return ::testing::AssertionFailure()
+               << DescribeWindow(window) << " did not become the foreground; " << ForegroundText();
     }
 
     // The settings the raise changes for a moment are back, and the
