@@ -66,7 +66,7 @@ popup dialog -2000 -2000 460 240 dialog: from off-screen, put beside (/C:W)
 sleep 1000
 popups
 screenshot $SCREENSHOT
-echo %_console2 %_conemu %_tcmdtab %_winterm
+echo %_console2 %_conemu %_tcmdtab %_winterm %_terminal
 quit
 SCRIPT
 

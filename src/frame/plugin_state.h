@@ -41,6 +41,8 @@ struct PluginState {
     HWND WinTermWindow;
     HWND TakeCommandWindow;
     HWND ConEmuWindow;
+    // Any other pseudo-console terminal's window (WezTerm, Alacritty, ...).
+    HWND TerminalWindow;
     int FocusPending;  // a focus restoration is due on the next tick
     int NewPopupSeen;  // a popup was recorded during this tick's enumeration
     PluginOptions Options;
@@ -59,6 +61,6 @@ void ResetPluginState();
 void FreeAncestorList();
 
 // The window popups are placed on and the focus goes back to: the first
-// non-null of Console2Window, TakeCommandWindow, ConEmuWindow, WinTermWindow
-// and ConsoleWindow.
+// non-null of Console2Window, TakeCommandWindow, ConEmuWindow, WinTermWindow,
+// TerminalWindow and ConsoleWindow.
 HWND GetHostWindow();
