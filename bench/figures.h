@@ -4,8 +4,9 @@
 
 // 1. ordinary tick vs its floor (figure_tick.cpp)
 void FigureTick();
-// 2. Windows Terminal search vs a walk of every top-level window
-// (figure_winterm_search.cpp)
+// 2. Windows Terminal search vs a walk of every top-level window, and the
+// search for another pseudo-console terminal vs a walk reading each window's
+// class, process and styles (figure_winterm_search.cpp)
 void FigureWinTermSearch();
 // 3. reaction time of the real timer (figure_reaction.cpp)
 void FigureReaction();

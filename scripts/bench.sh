@@ -2,7 +2,9 @@
 # Builds the plug-in and its benchmark program and prints every figure:
 #   bash scripts/bench.sh          all five figures
 #   bash scripts/bench.sh 3        one figure (1 tick, 2 Windows Terminal
-#                                  search, 3 reaction time, 4 load, 5 footprint)
+#                                  search and the other pseudo-console
+#                                  terminals' search, 3 reaction time, 4 load,
+#                                  5 footprint)
 # Figures 1 and 5 (the tick ratio and the footprint, with each DLL's size and
 # imports) are measured for both DLLs, Skylatch-x86.dll in a 32-bit prefix
 # and Skylatch-x64.dll in a 64-bit one, and printed side by side; the other

@@ -105,7 +105,7 @@ popup list 760 500 340 150 Directory history
 sleep 1000
 popups
 screenshot $shot
-echo %_console2 %_conemu %_tcmdtab %_winterm
+echo %_console2 %_conemu %_tcmdtab %_winterm %_terminal
 quit
 SCRIPT
 }

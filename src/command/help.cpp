@@ -24,6 +24,9 @@ const HelpEntry HelpTexts[] = {
     {L"_tcmdtab",
      L"%_TCMDTAB\n\nReturns a nonzero value if TCC is running in a Take Command tab,  \nor 0 if Take Command is not "
      L"detected.\n"},
+    {L"_terminal",
+     L"%_TERMINAL\n\nReturns a nonzero value if TCC is running in another pseudo-console terminal,  \nor 0 if none is "
+     L"detected.\n"},
     {L"_winterm",
      L"%_WINTERM\n\nReturns a nonzero value if TCC is running in Windows Terminal,  \nor 0 if Windows Terminal is not "
      L"detected.\n"},

@@ -1,4 +1,4 @@
-// Help and usage texts for the command and the four variables.
+// Help and usage texts for the command and the five variables.
 #pragma once
 
 #include <windows.h>
@@ -11,7 +11,7 @@ int __stdcall Usage(LPWSTR name, LPWSTR buffer);
 // The caption of every help box.
 extern const wchar_t HelpCaption[];
 
-// The help text for one of the five names in any letter case; null otherwise.
+// The help text for one of the six names in any letter case; null otherwise.
 LPCWSTR HelpTextFor(LPCWSTR name);
 
 // Shows text in the help box owned by owner, or by no window when owner is

@@ -1,6 +1,7 @@
 #include "detect/hosts.h"
 
 #include <cwchar>
+#include <utility>
 
 #include "command/number.h"
 #include "detect/ancestry.h"
@@ -87,6 +88,89 @@ void WriteConsoleMarks() {
 bool HaveAncestorList() {
     if (!State.AncestorList || State.AncestorCount == 0) BuildAncestorList(GetCurrentProcessId());
     return State.AncestorList && State.AncestorCount > 0;
+}
+
+// The console window's class is "PseudoConsoleWindow", read as
+// FindWinTermWindowFor reads it.
+bool IsPseudoConsoleWindow(HWND consoleWindow) {
+    wchar_t className[CLASS_CHARS];
+    ReadClass(consoleWindow, className, CLASS_CHARS);
+    return IsPseudoConsoleClass(className);
+}
+
+// Whether processId is one of this process's ancestors (entry 0, this
+// process, is not).
+bool IsOtherAncestor(DWORD processId) {
+    if (processId == 0 || !State.AncestorList) return false;
+    for (int i = 1; i < State.AncestorCount; ++i)
+        if (State.AncestorList[i] == processId) return true;
+    return false;
+}
+
+// One enumeration's work: Windows Terminal's candidates when asked for, and
+// the records of the ancestors' windows.
+struct DesktopReading {
+    PseudoConsoleDesktop* Candidates;  // gets Windows Terminal's candidates; null: none wanted
+    WindowRecordList* Windows;
+};
+
+// EnumWindows callback: never stops the enumeration. The owner and the tool
+// window style are read only for a visible window of an ancestor: the
+// search passes over an invisible one whatever they are.
+BOOL CALLBACK ReadDesktopWindow(HWND window, LPARAM parameter) {
+    // The reading comes through EnumWindows' pointer-wide LPARAM.
+    auto* reading = reinterpret_cast<DesktopReading*>(parameter);
+    if (!reading || !reading->Windows) return TRUE;
+    DWORD processId = 0;
+    bool processRead = false;
+    if (PseudoConsoleDesktop* desktop = reading->Candidates) {
+        wchar_t className[CLASS_CHARS];
+        if (ReadClass(window, className, CLASS_CHARS) && IsClass(className, WINTERM_CLASS) &&
+            desktop->WinTermCount < CANDIDATE_SLOTS) {
+            processId = OwnerOf(window);
+            processRead = true;
+            desktop->WinTermWindows[desktop->WinTermCount] = window;
+            desktop->WinTermProcessIds[desktop->WinTermCount] = processId;
+            ++desktop->WinTermCount;
+        }
+    }
+    if (!processRead) processId = OwnerOf(window);
+    if (!IsOtherAncestor(processId)) return TRUE;
+    TopLevelWindow record = {window, processId, IsWindowVisible(window) != FALSE, false, false};
+    if (record.Visible) {
+        record.Owned = GetWindow(window, GW_OWNER) != nullptr;
+        record.ToolWindow = (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0;
+    }
+    reading->Windows->Add(record);
+    return TRUE;
+}
+
+// The facts of rule (a): the console window's root owner, whether it is
+// top-level and visible.
+TerminalFacts ReadRootOwner(HWND consoleWindow) {
+    TerminalFacts facts = {};
+    facts.Console = consoleWindow;
+    facts.RootOwner = GetAncestor(consoleWindow, GA_ROOTOWNER);
+    if (facts.RootOwner && facts.RootOwner != consoleWindow) {
+        facts.RootOwnerTopLevel = (GetWindowLongW(facts.RootOwner, GWL_STYLE) & WS_CHILD) == 0;
+        facts.RootOwnerVisible = IsWindowVisible(facts.RootOwner) != FALSE;
+    }
+    return facts;
+}
+
+// Rule (b)'s decision over recorded windows, with the rest of its facts
+// read now.
+HWND ChooseAmongRecords(TerminalFacts facts, const WindowRecordList& windows, HWND previous) {
+    if (!windows.Complete() || windows.Count() == 0) return nullptr;
+    facts.Ancestors = State.AncestorList;
+    facts.AncestorCount = State.AncestorCount;
+    const HWND shell = GetShellWindow();
+    facts.ShellProcess = shell ? OwnerOf(shell) : 0;
+    facts.Foreground = GetForegroundWindow();
+    facts.Previous = previous;
+    facts.Windows = windows.Items();
+    facts.WindowCount = windows.Count();
+    return ChooseTerminalWindow(facts);
 }
 
 }  // namespace
@@ -193,3 +277,68 @@ HWND FindWinTermWindowFor(HWND consoleWindow) {
 }
 
 HWND FindWinTermWindow() { return FindWinTermWindowFor(GetConsoleWindow()); }
+
+bool WindowRecordList::Add(const TopLevelWindow& window) {
+    if (failed_) return false;
+    if (count_ == room_) {
+        const int room = room_ ? 2 * room_ : 16;
+        UniqueArray<TopLevelWindow> grown(AllocateArray<TopLevelWindow>(static_cast<size_t>(room)));
+        if (!grown) {
+            failed_ = true;
+            return false;
+        }
+        for (int i = 0; i < count_; ++i) grown.Get()[i] = items_.Get()[i];
+        items_ = std::move(grown);
+        room_ = room;
+    }
+    items_.Get()[count_++] = window;
+    return true;
+}
+
+HWND FindTerminalWindowFor(HWND consoleWindow, HWND previous) {
+    if (!IsPseudoConsoleWindow(consoleWindow)) return nullptr;
+    const TerminalFacts facts = ReadRootOwner(consoleWindow);
+    if (RootOwnerIsTerminal(facts)) return facts.RootOwner;
+    // Rule (b) needs a parent to walk to.
+    if (!HaveAncestorList() || State.AncestorCount < 2) return nullptr;
+    WindowRecordList windows;
+    DesktopReading reading = {nullptr, &windows};
+    EnumWindows(ReadDesktopWindow, reinterpret_cast<LPARAM>(&reading));
+    return ChooseAmongRecords(facts, windows, previous);
+}
+
+HWND FindTerminalWindow() { return FindTerminalWindowFor(GetConsoleWindow(), State.TerminalWindow); }
+
+void ReadPseudoConsoleDesktop(HWND consoleWindow, PseudoConsoleDesktop* desktop) {
+    if (!desktop) return;
+    desktop->Console = consoleWindow;
+    desktop->Pseudo = IsPseudoConsoleWindow(consoleWindow);
+    if (!desktop->Pseudo) return;
+    HaveAncestorList();
+    DesktopReading reading = {desktop, &desktop->Windows};
+    EnumWindows(ReadDesktopWindow, reinterpret_cast<LPARAM>(&reading));
+}
+
+HWND WinTermWindowOn(const PseudoConsoleDesktop& desktop) {
+    if (!desktop.Pseudo || desktop.WinTermCount < 1) return nullptr;
+    // FindWinTermWindowFor's record, over a copy of this reading's table.
+    HWND windows[CANDIDATE_SLOTS];
+    DWORD processIds[CANDIDATE_SLOTS];
+    for (int i = 0; i < CANDIDATE_SLOTS; ++i) {
+        windows[i] = desktop.WinTermWindows[i];
+        processIds[i] = desktop.WinTermProcessIds[i];
+    }
+    WindowClassSearch search = {WINTERM_CLASS, CANDIDATE_SLOTS, desktop.WinTermCount, windows, processIds};
+    bool anyOwner = false;
+    for (UINT i = 0; i < search.Count; ++i) anyOwner = anyOwner || search.ProcessIds[i] != 0;
+    if (!anyOwner || !HaveAncestorList()) return nullptr;
+    return FirstWindowOwnedBy(search, State.AncestorList, State.AncestorCount);
+}
+
+HWND TerminalWindowOn(const PseudoConsoleDesktop& desktop, HWND previous) {
+    if (!desktop.Pseudo) return nullptr;
+    const TerminalFacts facts = ReadRootOwner(desktop.Console);
+    if (RootOwnerIsTerminal(facts)) return facts.RootOwner;
+    if (!State.AncestorList || State.AncestorCount < 2) return nullptr;
+    return ChooseAmongRecords(facts, desktop.Windows, previous);
+}

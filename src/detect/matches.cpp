@@ -58,6 +58,46 @@ HWND FirstWindowOwnedBy(const WindowClassSearch& search, const DWORD* ancestors,
     return nullptr;
 }
 
+bool RootOwnerIsTerminal(const TerminalFacts& facts) {
+    return facts.RootOwner && facts.RootOwner != facts.Console && facts.RootOwnerTopLevel && facts.RootOwnerVisible;
+}
+
+bool IsTerminalCandidate(const TopLevelWindow& window, DWORD self) {
+    return window.Window && window.Visible && !window.Owned && !window.ToolWindow && window.ProcessId != self;
+}
+
+HWND ChooseAncestorsWindow(const TerminalFacts& facts) {
+    if (!facts.Ancestors || facts.AncestorCount < 2 || !facts.Windows) return nullptr;
+    const DWORD self = facts.Ancestors[0];
+    for (int a = 1; a < facts.AncestorCount; ++a) {
+        const DWORD process = facts.Ancestors[a];
+        if (process == 0) continue;
+        if (facts.ShellProcess != 0 && process == facts.ShellProcess) return nullptr;
+        HWND first = nullptr;
+        bool previousFits = false, foregroundFits = false;
+        for (int w = 0; w < facts.WindowCount; ++w) {
+            const TopLevelWindow& window = facts.Windows[w];
+            if (window.ProcessId != process || !IsTerminalCandidate(window, self)) continue;
+            if (!first) first = window.Window;
+            previousFits = previousFits || window.Window == facts.Previous;
+            foregroundFits = foregroundFits || window.Window == facts.Foreground;
+        }
+        if (!first) continue;  // a helper with no window of its own
+        // One process may own several such windows (one VS Code process owns
+        // all of its windows): the one found before is kept, so that the
+        // search does not follow the user to another of them.
+        if (previousFits) return facts.Previous;
+        if (foregroundFits) return facts.Foreground;
+        return first;
+    }
+    return nullptr;
+}
+
+HWND ChooseTerminalWindow(const TerminalFacts& facts) {
+    if (RootOwnerIsTerminal(facts)) return facts.RootOwner;
+    return ChooseAncestorsWindow(facts);
+}
+
 bool FormatConEmuCheck(LPCWSTR conEmuCPath, LPWSTR command, size_t capacity) {
     if (!command || capacity == 0) return false;
     command[0] = L'\0';

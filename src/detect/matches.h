@@ -49,6 +49,57 @@ int FindAttachedSlot(const DWORD* attached, int count, const DWORD* slotIds, int
 // ancestors; null when none is.
 HWND FirstWindowOwnedBy(const WindowClassSearch& search, const DWORD* ancestors, int count);
 
+// ---- Any other pseudo-console terminal ----
+
+// A top-level window as the pseudo-console terminal search reads it.
+struct TopLevelWindow {
+    HWND Window;
+    DWORD ProcessId;  // the process that owns it; 0 when it cannot be read
+    bool Visible;
+    bool Owned;       // it has an owner window
+    bool ToolWindow;  // WS_EX_TOOLWINDOW
+};
+
+// What the search decides on, all read beforehand: this console's window
+// and its root owner, the ancestor chain, the shell's process, the
+// foreground window, the window found last time, and the top-level windows
+// in EnumWindows order (the reader may leave out the windows of processes
+// that are no ancestors, which no rule looks at).
+struct TerminalFacts {
+    HWND Console;            // this console's window, of class "PseudoConsoleWindow"
+    HWND RootOwner;          // GetAncestor(Console, GA_ROOTOWNER)
+    bool RootOwnerTopLevel;  // it is no child window
+    bool RootOwnerVisible;
+    const DWORD* Ancestors;  // AncestorList: this process, its parent, grandparent ...
+    int AncestorCount;
+    DWORD ShellProcess;  // the process of GetShellWindow(); 0 when there is none
+    HWND Foreground;     // GetForegroundWindow()
+    HWND Previous;       // the window the search found last time, or null
+    const TopLevelWindow* Windows;
+    int WindowCount;
+};
+
+// Rule (a): the root owner is another window than the console's, top-level
+// and visible. Recent terminals make their own window the owner of the
+// pseudo console's window, also for a console handed over to them.
+bool RootOwnerIsTerminal(const TerminalFacts& facts);
+
+// A window that can be a terminal's: visible, owned by no window, no tool
+// window, and not of this process (self).
+bool IsTerminalCandidate(const TopLevelWindow& window, DWORD self);
+
+// Rule (b): the walk up the ancestor chain from the parent. The shell's
+// process ends it with nothing (a launcher such as Explorer; a shell process
+// of 0 stops nothing); a process without a candidate window is passed over
+// (a helper, the console server); at the first process with one, the
+// window found last time when it is still a candidate of that process, else
+// the foreground window when it is one, else its first candidate in the
+// windows' order. Null when the walk finds none.
+HWND ChooseAncestorsWindow(const TerminalFacts& facts);
+
+// The search's decision: rule (a), else rule (b).
+HWND ChooseTerminalWindow(const TerminalFacts& facts);
+
 // The check command run for ConEmu: "\"<path>\" /GUIMACRO IsConEmu > nul:".
 // false (and an empty text) when it does not fit capacity characters.
 bool FormatConEmuCheck(LPCWSTR conEmuCPath, LPWSTR command, size_t capacity);

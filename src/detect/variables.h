@@ -1,4 +1,4 @@
-// The four internal variables that report the terminal host window.
+// The five internal variables that report the terminal host window.
 #pragma once
 
 #include <windows.h>
@@ -7,5 +7,6 @@ extern "C" {
 int __stdcall _conemu(LPWSTR buffer);
 int __stdcall _console2(LPWSTR buffer);
 int __stdcall _tcmdtab(LPWSTR buffer);
+int __stdcall _terminal(LPWSTR buffer);
 int __stdcall _winterm(LPWSTR buffer);
 }

@@ -16,7 +16,7 @@
 namespace {
 
 // The function list lives in writable storage, as the host expects.
-wchar_t FunctionList[] = L"skylatch,_conemu,_console2,_tcmdtab,_winterm";
+wchar_t FunctionList[] = L"skylatch,_conemu,_console2,_tcmdtab,_terminal,_winterm";
 
 PluginInfo Info;
 
@@ -101,28 +101,36 @@ void PrepareState() {
 
 // The console window and the terminal host that shows it: Console2 and
 // Windows Terminal are always looked for, Take Command and ConEmu only when
-// neither was found, ConEmu only when Take Command was not.
+// neither was found, ConEmu only when Take Command was not, and any other
+// pseudo-console terminal only when all four found nothing. Windows
+// Terminal and that last search share one reading of the desktop.
 void FindHostWindows() {
     State.ConsoleWindow = GetConsoleWindow();
     State.ConsoleVisible = IsWindowVisible(State.ConsoleWindow);
     State.Console2Window = FindConsole2Window();
-    State.WinTermWindow = FindWinTermWindow();
+    PseudoConsoleDesktop desktop;
+    ReadPseudoConsoleDesktop(GetConsoleWindow(), &desktop);
+    State.WinTermWindow = WinTermWindowOn(desktop);
     if (!State.Console2Window && !State.WinTermWindow) {
         State.TakeCommandWindow = FindTakeCommandWindow();
         if (!State.TakeCommandWindow) State.ConEmuWindow = FindConEmuWindow();
+        if (!State.TakeCommandWindow && !State.ConEmuWindow) State.TerminalWindow = TerminalWindowOn(desktop, nullptr);
     }
 }
 
-// False, with the refusal printed when announcing, when Console2Only asks
-// for Console2 or Windows Terminal and neither was found.
+}  // namespace
+
 bool ConsoleHostAccepted(bool announce) {
-    if (State.Options.Console2Only == 0 || State.Console2Window || State.WinTermWindow) return true;
+    if (State.Options.Console2Only == 0 || State.Console2Window || State.WinTermWindow || State.TerminalWindow)
+        return true;
     if (announce) {
         Printf(L"%s: Neither Console2 nor Windows Terminal was detected.\r\n", PLUGIN_NAME);
         Printf(L"    Plugin not loaded.\r\n");
     }
     return false;
 }
+
+namespace {
 
 // False, with the error reported, when the timer cannot be made.
 bool StartWatchTimer(SetTimerFunction setTimer) {
@@ -132,15 +140,16 @@ bool StartWatchTimer(SetTimerFunction setTimer) {
     return false;
 }
 
-// The console window follows Console2's or Windows Terminal's window.
+}  // namespace
+
 void AlignWithHost() {
     if (State.Console2Window)
         AlignConsoleWindow(State.Console2Window);
     else if (State.WinTermWindow)
         AlignConsoleWindow(State.WinTermWindow);
+    else if (State.TerminalWindow)
+        AlignConsoleWindow(State.TerminalWindow);
 }
-
-}  // namespace
 
 int LoadPlugin(SetTimerFunction setTimer) {
     const bool announce = ShouldAnnounce();

@@ -36,6 +36,15 @@ using SetTimerFunction = UINT_PTR(WINAPI*)(HWND, UINT_PTR, UINT, TIMERPROC);
 // The load sequence behind InitializePlugin, with the timer service given.
 int LoadPlugin(SetTimerFunction setTimer);
 
+// Two steps of the load, for the load and its tests:
+// false, with the refusal printed when announcing, when Console2Only asks for
+// a terminal that keeps the console hidden (Console2, Windows Terminal, or
+// another pseudo-console terminal) and none was found;
+bool ConsoleHostAccepted(bool announce);
+// the console window takes the rectangle of Console2's window, else Windows
+// Terminal's, else another pseudo-console terminal's.
+void AlignWithHost();
+
 // The host's major version from %_4ver (0 when it cannot be read).
 unsigned GetHostVersion();
 

@@ -28,5 +28,6 @@ HWND GetHostWindow() {
     if (State.TakeCommandWindow) return State.TakeCommandWindow;
     if (State.ConEmuWindow) return State.ConEmuWindow;
     if (State.WinTermWindow) return State.WinTermWindow;
+    if (State.TerminalWindow) return State.TerminalWindow;
     return State.ConsoleWindow;
 }

@@ -13,7 +13,7 @@ constexpr int POPUP_SLOTS = 32;
 
 // FocusPending's values. A restoration is due on the tick after the popup
 // closed, which makes its first attempt; when the host window does not
-// answer then, the restoration waits for it (Part 4.1 step 4, changed).
+// answer then, the restoration waits for it instead of being dropped.
 constexpr int FOCUS_NONE = 0;
 constexpr int FOCUS_DUE = 1;
 constexpr int FOCUS_WAITING = 2;
@@ -57,6 +57,8 @@ struct PluginState {
     HWND WinTermWindow;
     HWND TakeCommandWindow;
     HWND ConEmuWindow;
+    // Any other pseudo-console terminal's window (WezTerm, Alacritty, ...).
+    HWND TerminalWindow;
     int FocusPending;   // a focus restoration is due on the next tick
     int NewPopupSeen;   // a popup was recorded during this tick's enumeration
     FocusWait Waiting;  // the restoration that waits (FocusPending FOCUS_WAITING)
@@ -76,6 +78,6 @@ void ResetPluginState();
 void FreeAncestorList();
 
 // The window popups are placed on and the focus goes back to: the first
-// non-null of Console2Window, TakeCommandWindow, ConEmuWindow, WinTermWindow
-// and ConsoleWindow.
+// non-null of Console2Window, TakeCommandWindow, ConEmuWindow, WinTermWindow,
+// TerminalWindow and ConsoleWindow.
 HWND GetHostWindow();

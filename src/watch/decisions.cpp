@@ -18,9 +18,10 @@ int RecordPopup(HWND* list, HWND window) {
     return slot;
 }
 
-bool RestorationWanted(int closed, int restoreFocus, HWND console2Window, HWND winTermWindow) {
+bool RestorationWanted(int closed, int restoreFocus, HWND console2Window, HWND winTermWindow, HWND terminalWindow) {
     if (closed <= 0 || restoreFocus == RESTORE_NEVER) return false;
-    if (restoreFocus == RESTORE_CONSOLE2_WINTERM) return console2Window != nullptr || winTermWindow != nullptr;
+    if (restoreFocus == RESTORE_CONSOLE2_WINTERM)
+        return console2Window != nullptr || winTermWindow != nullptr || terminalWindow != nullptr;
     return true;
 }
 

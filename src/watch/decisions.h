@@ -19,9 +19,10 @@ int FindPopupSlot(const HWND* list, HWND window);
 int RecordPopup(HWND* list, HWND window);
 
 // Whether closing `closed` recorded popups schedules a focus restoration:
-// never with restoreFocus 0, with 2 only while a Console2 or Windows Terminal
-// window is known, with any other value always.
-bool RestorationWanted(int closed, int restoreFocus, HWND console2Window, HWND winTermWindow);
+// never with restoreFocus 0, with 2 only while a terminal that keeps the
+// console hidden is known (a Console2, Windows Terminal or other
+// pseudo-console terminal window), with any other value always.
+bool RestorationWanted(int closed, int restoreFocus, HWND console2Window, HWND winTermWindow, HWND terminalWindow);
 
 // FocusPending after the enumeration: a popup recorded in the same tick
 // cancels the restoration, since that popup has taken the foreground.
@@ -67,7 +68,7 @@ PendingFocusStep NextPendingFocusStep(const PendingFocusFacts& facts, const Focu
 FocusWait WaitAfterUnansweredAttempt(int focusPending, const FocusWait& wait, HWND host, HWND foreground, DWORD now);
 
 // Whether the tick ends after the step: after an attempt or a raise, and
-// after a due restoration whatever its step (Part 4.1 step 4); a waiting
+// after a due restoration whatever its step; a waiting
 // restoration that raises nothing lets the tick go on to the purge and the
 // enumeration.
 bool RestorationEndsTick(int focusPending, PendingFocusStep step);

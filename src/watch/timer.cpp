@@ -21,14 +21,18 @@ void FollowConsoleVisibility() {
     State.ConEmuWindow = State.TakeCommandWindow ? nullptr : FindConEmuWindow();
 }
 
-// Keeps the hidden console window on the Console2 or Windows Terminal window.
-// Windows Terminal is searched again on every tick; once gone it is forgotten.
+// Keeps the hidden console window on the Console2 or Windows Terminal window,
+// or on another pseudo-console terminal's. Windows Terminal and that other
+// terminal are searched again on every tick; once gone they are forgotten.
 void FollowHostWindow() {
     if (State.Console2Window) {
         AlignConsoleWindow(State.Console2Window);
     } else if (State.WinTermWindow) {
         State.WinTermWindow = FindWinTermWindow();
         AlignConsoleWindow(State.WinTermWindow);
+    } else if (State.TerminalWindow) {
+        State.TerminalWindow = FindTerminalWindow();
+        AlignConsoleWindow(State.TerminalWindow);
     }
 }
 
@@ -83,7 +87,8 @@ void CALLBACK WatchTimerProc(HWND, UINT, UINT_PTR, DWORD) {
     if (State.FocusPending && FollowPendingFocus(host)) return;
 
     const int closed = PurgeClosedPopups();
-    if (RestorationWanted(closed, State.Options.RestoreFocus, State.Console2Window, State.WinTermWindow))
+    if (RestorationWanted(closed, State.Options.RestoreFocus, State.Console2Window, State.WinTermWindow,
+                          State.TerminalWindow))
         State.FocusPending = 1;
 
     State.NewPopupSeen = 0;

@@ -95,6 +95,7 @@ TEST_F(CommandEndToEnd, HelpAndUsageAnswerTheHost) {
     EXPECT_EQ(360u, usage.size());
     EXPECT_EQ(0u, usage.find(L"SKYLATCH /C: /D /F: /L: /R /S\r\n\n\t/C:\tcenter popup windows:  N A or W\n"));
     EXPECT_EQ(0, plugin_.Usage(L"_winterm", buffer.data()));
+    EXPECT_EQ(0, plugin_.Usage(L"_terminal", buffer.data()));
 
     {
         HWND owner = CreateWindowExW(0, L"STATIC", L"terminal", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 400, 300,

@@ -26,6 +26,9 @@ const wchar_t* const CONSOLE2_HELP =
 const wchar_t* const TCMDTAB_HELP =
     L"%_TCMDTAB\n\nReturns a nonzero value if TCC is running in a Take Command tab,  \nor 0 if Take Command is not "
     L"detected.\n";
+const wchar_t* const TERMINAL_HELP =
+    L"%_TERMINAL\n\nReturns a nonzero value if TCC is running in another pseudo-console terminal,  \nor 0 if none is "
+    L"detected.\n";
 const wchar_t* const WINTERM_HELP =
     L"%_WINTERM\n\nReturns a nonzero value if TCC is running in Windows Terminal,  \nor 0 if Windows Terminal is not "
     L"detected.\n";
@@ -36,13 +39,14 @@ struct HelpCase {
 };
 
 const HelpCase HELP_CASES[] = {
-    {L"skylatch", COMMAND_HELP}, {L"SKYLATCH", COMMAND_HELP},   {L"Skylatch", COMMAND_HELP},
-    {L"_conemu", CONEMU_HELP},   {L"_Console2", CONSOLE2_HELP}, {L"_TCMDTAB", TCMDTAB_HELP},
-    {L"_WINTERM", WINTERM_HELP}, {L"_winterm", WINTERM_HELP},
+    {L"skylatch", COMMAND_HELP},   {L"SKYLATCH", COMMAND_HELP},   {L"Skylatch", COMMAND_HELP},
+    {L"_conemu", CONEMU_HELP},     {L"_Console2", CONSOLE2_HELP}, {L"_TCMDTAB", TCMDTAB_HELP},
+    {L"_WINTERM", WINTERM_HELP},   {L"_winterm", WINTERM_HELP},   {L"_terminal", TERMINAL_HELP},
+    {L"_Terminal", TERMINAL_HELP},
 };
 
-const wchar_t* const NOT_OURS[] = {L"%_winterm", L"",     L"skylatch ",     L"skylatc",
-                                   L"_winterm2", L"help", L"SKYLAT\u0130CH"};
+const wchar_t* const NOT_OURS[] = {L"%_winterm", L"",     L"skylatch ",      L"skylatc",    L"_terminal ",
+                                   L"_winterm2", L"help", L"SKYLAT\u0130CH", L"%_TERMINAL", L"_term"};
 
 TEST(HelpText, SelectsTheTextByNameInAnyCase) {
     for (const HelpCase& c : HELP_CASES) {
@@ -78,7 +82,10 @@ protected:
 // waits for the unmapped window), so the box is checked for a few names and
 // the text choice for all of them above.
 TEST_F(HelpBoxTest, ShowsTheTextInABoxOwnedByTheForegroundWindow) {
-    const HelpCase cases[] = {{L"SKYLATCH", COMMAND_HELP}, {L"_winterm", WINTERM_HELP}, {L"_Console2", CONSOLE2_HELP}};
+    const HelpCase cases[] = {{L"SKYLATCH", COMMAND_HELP},
+                              {L"_winterm", WINTERM_HELP},
+                              {L"_Console2", CONSOLE2_HELP},
+                              {L"_TERMINAL", TERMINAL_HELP}};
     for (const HelpCase& c : cases) {
         SCOPED_TRACE(Narrow(c.name));
         SetForegroundWindow(owner_);
@@ -161,7 +168,7 @@ TEST(Usage, FillsTheBufferWithTheCommandSynopsisOnly) {
             << static_cast<int>(after[after.find_first_not_of(L'#')]) << "; "
             << std::count(after.begin(), after.end(), L'#') << " of " << after.size() << " guards left";
     }
-    for (const wchar_t* name : {L"_conemu", L"_winterm", L"skylatch ", L"", L"usage"}) {
+    for (const wchar_t* name : {L"_conemu", L"_winterm", L"_terminal", L"skylatch ", L"", L"usage"}) {
         SCOPED_TRACE(Narrow(name));
         std::vector<wchar_t> buffer(1024, L'#');
         std::wstring text = name;

@@ -370,6 +370,77 @@ TEST_F(OwnConsole, WinTermWindowOfThisProcessBehindAPseudoConsoleWindow) {
     EXPECT_EQ(built, State.AncestorList);  // not built again while it has entries
 }
 
+// ---- Any other pseudo-console terminal ----
+
+// In one process only rule (a) can find a window: the walk passes over this
+// process's own windows. The walk across processes is in detect_e2e_tests.
+// The visible windows are left to the end of the test's process: under Wine
+// destroying a shown window waits about two seconds.
+TEST_F(OwnConsole, TerminalWindowThroughThePseudoConsoleWindowsRootOwner) {
+    HWND terminal = MakeStagedWindow(L"SkylatchStagedTerminal", 100, 100, 400, 300);
+    ASSERT_NE(nullptr, terminal);
+    HWND hidden = CreateWindowExW(0, L"SkylatchStagedTerminal", L"hidden", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
+                                  nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(nullptr, hidden);
+    auto pseudoOwnedBy = [this](HWND owner) {
+        HWND pseudo = CreateWindowExW(0, L"PseudoConsoleWindow", L"", WS_POPUP, 0, 0, 0, 0, owner, nullptr,
+                                      GetModuleHandleW(nullptr), nullptr);
+        EXPECT_NE(nullptr, pseudo) << "error " << GetLastError();
+        windows_.push_back(pseudo);
+        return pseudo;
+    };
+    ASSERT_TRUE(EnsureWindowClass(L"PseudoConsoleWindow"));
+    ASSERT_TRUE(EnsureWindowClass(L"WineConsoleClass_"));
+    HWND other = CreateWindowExW(0, L"WineConsoleClass_", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+
+    // Another console class gives null before anything is read.
+    EXPECT_EQ(nullptr, FindTerminalWindowFor(other, nullptr));
+    EXPECT_EQ(nullptr, FindTerminalWindowFor(nullptr, nullptr));
+    EXPECT_EQ(nullptr, FindTerminalWindow());  // the real console window
+    EXPECT_EQ(nullptr, State.AncestorList);
+
+    // A visible owner is found without a walk, whoever owns it.
+    HWND owned = pseudoOwnedBy(terminal);
+    EXPECT_EQ(terminal, FindTerminalWindowFor(owned, nullptr));
+    EXPECT_EQ(nullptr, State.AncestorList);
+    // A hidden owner is passed over, and so is every window of this process.
+    EXPECT_EQ(nullptr, FindTerminalWindowFor(pseudoOwnedBy(hidden), terminal));
+    EXPECT_EQ(nullptr, FindTerminalWindowFor(pseudoOwnedBy(nullptr), terminal));
+    ASSERT_NE(nullptr, State.AncestorList);
+    EXPECT_EQ(GetCurrentProcessId(), State.AncestorList[0]);
+
+    // The load's reading: the same answers.
+    PseudoConsoleDesktop desktop;
+    ReadPseudoConsoleDesktop(owned, &desktop);
+    EXPECT_TRUE(desktop.Pseudo);
+    EXPECT_EQ(nullptr, WinTermWindowOn(desktop));
+    EXPECT_EQ(terminal, TerminalWindowOn(desktop, nullptr));
+    PseudoConsoleDesktop notPseudo;
+    ReadPseudoConsoleDesktop(other, &notPseudo);
+    EXPECT_FALSE(notPseudo.Pseudo);
+    EXPECT_EQ(nullptr, TerminalWindowOn(notPseudo, nullptr));
+}
+
+// The load's reading holds Windows Terminal's candidates as its search
+// does: the first 32, and a 33rd is ignored while the pass goes on. The
+// windows are left to the end of the test's process.
+TEST_F(OwnConsole, TheLoadsReadingKeepsTheFirst32WindowsTerminalCandidates) {
+    for (int i = 0; i < 34; ++i)
+        ASSERT_NE(nullptr, MakeStagedWindow(L"CASCADIA_HOSTING_WINDOW_CLASS", 10 + i, 10 + i, 200, 100));
+    ASSERT_TRUE(EnsureWindowClass(L"PseudoConsoleWindow"));
+    HWND pseudo = CreateWindowExW(0, L"PseudoConsoleWindow", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(nullptr, pseudo);
+    PseudoConsoleDesktop desktop;
+    ReadPseudoConsoleDesktop(pseudo, &desktop);
+    EXPECT_EQ(32u, desktop.WinTermCount);
+    for (UINT i = 0; i < desktop.WinTermCount; ++i) EXPECT_EQ(GetCurrentProcessId(), desktop.WinTermProcessIds[i]);
+    // This process's own window counts for Windows Terminal (entry 0).
+    EXPECT_EQ(desktop.WinTermWindows[0], WinTermWindowOn(desktop));
+    EXPECT_EQ(FindWinTermWindowFor(pseudo), WinTermWindowOn(desktop));
+}
+
 // ---- The variables ----
 
 std::string Value(int(__stdcall* variable)(LPWSTR)) {
@@ -383,6 +454,7 @@ TEST_F(OwnConsole, VariablesSearchAfreshOrShowWhatWasFound) {
     EXPECT_EQ("0", Value(_conemu));
     EXPECT_EQ("0", Value(_tcmdtab));
     EXPECT_EQ("0", Value(_winterm));
+    EXPECT_EQ("0", Value(_terminal));
 
     // Hosts that appear after the load: %_TCMDTAB and %_CONEMU find them at
     // the next expansion and keep nothing.
@@ -403,6 +475,14 @@ TEST_F(OwnConsole, VariablesSearchAfreshOrShowWhatWasFound) {
     State.WinTermWindow = reinterpret_cast<HWND>(0x000bcd0e);
     EXPECT_EQ(HandleText(closed), Value(_console2));
     EXPECT_EQ("0x000BCD0E", Value(_winterm));
+
+    // %_TERMINAL shows the stored window, digits in lower case, and searches
+    // nothing (the ancestor list stays unbuilt).
+    State.TerminalWindow = reinterpret_cast<HWND>(0x000bcd0e);
+    EXPECT_EQ("0x000bcd0e", Value(_terminal));
+    EXPECT_EQ(nullptr, State.AncestorList);
+    State.TerminalWindow = nullptr;
+    EXPECT_EQ("0", Value(_terminal));
 }
 
 // ---- Windows of one class: the 32 slots ----
@@ -590,6 +670,13 @@ TEST_F(OwnConsole, SearchesReleaseEveryHandleTheyTake) {
         EXPECT_NE(nullptr, FindConEmuWindow());
         EXPECT_NE(nullptr, FindTakeCommandWindow());
         EXPECT_NE(nullptr, FindWinTermWindowFor(pseudo));
+        FindTerminalWindowFor(pseudo, nullptr);
+        {
+            PseudoConsoleDesktop desktop;
+            ReadPseudoConsoleDesktop(pseudo, &desktop);
+            EXPECT_NE(nullptr, WinTermWindowOn(desktop));
+            TerminalWindowOn(desktop, nullptr);
+        }
         FreeAncestorList();
         FindConsole2Window();
     }
@@ -615,4 +702,5 @@ TEST(EdgeReaders, ANullBufferGivesOne) {
     EXPECT_EQ(1, _winterm(nullptr));
     EXPECT_EQ(1, _conemu(nullptr));
     EXPECT_EQ(1, _tcmdtab(nullptr));
+    EXPECT_EQ(1, _terminal(nullptr));
 }

@@ -1,11 +1,17 @@
 // Each terminal host staged under Wine with real processes and windows
 // (tests/fixtures), and the real plug-in DLL of this width loaded below it by
-// host_probe or skyhost as the command processor loads it: what the four
+// host_probe or skyhost as the command processor loads it: what the five
 // variables show, where a popup is placed, and how the hidden console window
-// takes and follows the Console2 window's rectangle.
+// takes and follows the Console2 window's rectangle. Windows Terminal and the
+// other pseudo-console terminals are found behind a "PseudoConsoleWindow"
+// window, which Wine's consoles never are: their searches are run by
+// detect_child over a window of that class that it makes, and a real pseudo
+// console (CreatePseudoConsole) shows what Wine's window is.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <map>
 #include <sstream>
 #include <string>
@@ -78,16 +84,17 @@ std::vector<std::string> Words(const std::string& text) {
     return words;
 }
 
-// The four variables in the order %_console2 %_conemu %_tcmdtab %_winterm.
+// The five variables in the order %_console2 %_conemu %_tcmdtab %_winterm
+// %_terminal.
 struct Variables {
-    std::string console2, conemu, tcmdtab, winterm;
+    std::string console2, conemu, tcmdtab, winterm, terminal;
 };
 
 Variables VariablesOf(const Report& report) {
     auto found = report.find("variables");
     std::vector<std::string> words = Words(found == report.end() ? "" : found->second);
-    words.resize(4, "(missing)");
-    return {words[0], words[1], words[2], words[3]};
+    words.resize(5, "(missing)");
+    return {words[0], words[1], words[2], words[3], words[4]};
 }
 
 std::string Get(const Report& report, const char* key) {
@@ -174,6 +181,7 @@ TEST(Console2Host, DirectParentIsFoundAndTheConsoleFollowsItsWindow) {
     EXPECT_EQ("0", values.conemu);
     EXPECT_EQ("0", values.tcmdtab);
     EXPECT_EQ("0", values.winterm);
+    EXPECT_EQ("0", values.terminal);
 
     // The popup is centred over the Console2 window.
     const RECT host = RectFrom(run.report, "staged_rect");
@@ -243,6 +251,7 @@ TEST(TakeCommandHost, AMainWindowOfAProcessOnThisConsoleIsFound) {
         EXPECT_EQ("0", values.console2);
         EXPECT_EQ("0", values.conemu);
         EXPECT_EQ("0", values.winterm);
+        EXPECT_EQ("0", values.terminal);
         // Found at load too: the popup goes over the Take Command window.
         EXPECT_TRUE(CentredOver(RectFrom(run.report, "staged_rect"), RectFrom(run.report, "popup")));
     }
@@ -275,6 +284,7 @@ TEST(ConEmuHost, TheConsoleProgramAnswersAndConEmuHwndNamesTheWindow) {
         EXPECT_EQ("0", values.console2);
         EXPECT_EQ("0", values.tcmdtab);
         EXPECT_EQ("0", values.winterm);
+        EXPECT_EQ("0", values.terminal);
         EXPECT_TRUE(CentredOver(RectFrom(run.report, "staged_rect"), RectFrom(run.report, "popup")));
     }
 }
@@ -391,6 +401,7 @@ TEST(WinTermHost, AConsoleWindowOfAnotherClassFindsNothing) {
     EXPECT_TRUE(LoadedAndDone(run));
     EXPECT_NE("PseudoConsoleWindow", Get(run.report, "console_class"));
     EXPECT_EQ("0", VariablesOf(run.report).winterm);
+    EXPECT_EQ("0", VariablesOf(run.report).terminal);
 }
 
 TEST(WinTermHost, AnAncestorsWindowIsFoundBehindAPseudoConsoleWindow) {
@@ -404,6 +415,9 @@ TEST(WinTermHost, AnAncestorsWindowIsFoundBehindAPseudoConsoleWindow) {
     EXPECT_EQ(Get(report, "staged"), Get(report, "pseudo_winterm"));
     EXPECT_EQ("0", Get(report, "winterm"));  // the real console window's class
     EXPECT_GE(Words(Get(report, "ancestors")).size(), 1u);
+    // The load's one reading gives it to Windows Terminal, and the other
+    // pseudo-console terminals' search is then not asked.
+    EXPECT_EQ(Get(report, "staged"), Get(report, "load_winterm"));
 }
 
 TEST(WinTermHost, AWindowOfAProcessThatIsNoAncestorIsNotFound) {
@@ -414,6 +428,107 @@ TEST(WinTermHost, AWindowOfAProcessThatIsNoAncestorIsNotFound) {
     SCOPED_TRACE(Describe(report));
     ASSERT_EQ("1", Get(report, "done"));
     EXPECT_EQ("0", Get(report, "pseudo_winterm"));
+}
+
+// ---- Any other pseudo-console terminal ----
+
+const wchar_t TERMINAL_CLASS[] = L"SkylatchStagedTerminal";
+
+// detect_child below a command line of frames; its report.
+Report RunDetectChild(const std::wstring& frames, const std::wstring& childArguments = L"") {
+    ReportFile file;
+    const std::wstring child =
+        SiblingProgram(L"detect_child.exe") + L" --report \"" + file.Path() + L"\"" + childArguments;
+    EXPECT_EQ(0, RunToEnd(frames.empty() ? child : frames + L" -- " + child));
+    return ReadReport(file.Path());
+}
+
+std::vector<std::string> Items(const std::string& joined) {
+    std::vector<std::string> items;
+    std::istringstream stream(joined);
+    std::string item;
+    while (std::getline(stream, item, ',')) items.push_back(item);
+    return items;
+}
+
+TEST(TerminalHost, TheParentsWindowIsFoundBehindAPseudoConsoleWindow) {
+    Report report =
+        RunDetectChild(SiblingProgram(L"host_frame.exe") + L" --window " + TERMINAL_CLASS + L" --child-console new");
+    SCOPED_TRACE(Describe(report));
+    ASSERT_EQ("1", Get(report, "done"));
+    ASSERT_NE("0", Get(report, "staged"));
+    EXPECT_EQ(Get(report, "staged"), Get(report, "pseudo_terminal"));
+    EXPECT_EQ("0", Get(report, "pseudo_winterm"));  // not Windows Terminal's class
+    // At load, from the reading Windows Terminal's search shares.
+    EXPECT_EQ("0", Get(report, "load_winterm"));
+    EXPECT_EQ(Get(report, "staged"), Get(report, "load_terminal"));
+    EXPECT_EQ("0", Get(report, "terminal"));  // the real console window's class
+}
+
+TEST(TerminalHost, AHelperWithoutWindowsBetweenIsPassedOver) {
+    // The terminal, then a helper with no window (as VS Code's pty host), then TCC.
+    Report report = RunDetectChild(SiblingProgram(L"host_frame.exe") + L" --window " + TERMINAL_CLASS +
+                                   L" --child-console new -- " + SiblingProgram(L"host_frame.exe"));
+    SCOPED_TRACE(Describe(report));
+    ASSERT_EQ("1", Get(report, "done"));
+    EXPECT_EQ("", Get(report, "parent_windows"));
+    EXPECT_EQ(Get(report, "staged"), Get(report, "pseudo_terminal"));
+    EXPECT_EQ(Get(report, "staged"), Get(report, "load_terminal"));
+}
+
+TEST(TerminalHost, TheWindowFoundLastTimeIsKeptAmongTheTerminalsWindows) {
+    // One terminal process, three windows: whichever was found before stays
+    // found, so that the search does not follow the user to another of them.
+    Report report = RunDetectChild(SiblingProgram(L"host_frame.exe") + L" --window " + TERMINAL_CLASS + L" --window " +
+                                   TERMINAL_CLASS + L" --window " + TERMINAL_CLASS + L" --child-console new");
+    SCOPED_TRACE(Describe(report));
+    ASSERT_EQ("1", Get(report, "done"));
+    const std::vector<std::string> windows = Items(Get(report, "parent_windows"));
+    ASSERT_EQ(3u, windows.size());
+    EXPECT_EQ(Get(report, "parent_windows"), Get(report, "kept"));
+    EXPECT_NE(windows.end(), std::find(windows.begin(), windows.end(), Get(report, "pseudo_terminal")));
+}
+
+TEST(TerminalHost, NoWindowOfAnAncestorFindsNothing) {
+    StagedProcess stranger = StartLingeringFrame(TERMINAL_CLASS);
+    Report report = RunDetectChild(L"");
+    SCOPED_TRACE(Describe(report));
+    ASSERT_EQ("1", Get(report, "done"));
+    EXPECT_EQ("0", Get(report, "pseudo_terminal"));
+    EXPECT_EQ("0", Get(report, "load_terminal"));
+}
+
+// The window of className that process id owns; null when there is none.
+HWND WindowOfProcess(const std::wstring& className, DWORD id) {
+    for (HWND window = FindWindowW(className.c_str(), nullptr); window;
+         window = FindWindowExW(nullptr, window, className.c_str(), nullptr)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == id) return window;
+    }
+    return nullptr;
+}
+
+// Rule (a) across processes, as Wine 8 allows it: the pseudo console's
+// window owned by a window of a process that is no ancestor (a console
+// program handed over to a terminal) is found through its root owner; so is
+// a Windows Terminal window that owns it, which Windows Terminal's own
+// search (an ancestor's window) passes over.
+TEST(TerminalHost, TheRootOwnerIsFoundThoughItsProcessIsNoAncestor) {
+    for (const wchar_t* className : {TERMINAL_CLASS, L"CASCADIA_HOSTING_WINDOW_CLASS"}) {
+        SCOPED_TRACE(Utf8(className));
+        StagedProcess stranger = StartLingeringFrame(className);
+        const HWND owner = WindowOfProcess(className, stranger.id);
+        ASSERT_NE(nullptr, owner);
+        Report report = RunDetectChild(L"", L" --owner " + std::to_wstring(reinterpret_cast<UINT_PTR>(owner)));
+        SCOPED_TRACE(Describe(report));
+        ASSERT_EQ("1", Get(report, "done"));
+        EXPECT_EQ(HandleText(owner), Get(report, "pseudo_terminal"));
+        EXPECT_EQ(HandleText(owner), Get(report, "load_terminal"));
+        EXPECT_EQ("0", Get(report, "pseudo_winterm"));
+        EXPECT_EQ("0", Get(report, "load_winterm"));
+        stranger.End();
+    }
 }
 
 // ---- skyhost ----
@@ -432,7 +547,7 @@ TEST(StandInHost, EchoShowsTheVariables) {
     // The loaded message comes first; the two echo lines follow it.
     const std::string script =
         "echo staged %SKYLATCH_STAGED_WINDOW\r\n"
-        "echo %_console2 %_conemu %_tcmdtab %_winterm\r\n"
+        "echo %_console2 %_conemu %_tcmdtab %_winterm %_terminal\r\n"
         "quit\r\n";
     std::string text = RunSkyhostUnderFrame(L"--window Console_2_Main --child-console new", script);
     SCOPED_TRACE(text);
@@ -441,11 +556,42 @@ TEST(StandInHost, EchoShowsTheVariables) {
     const std::string staged = Words(text.substr(at + 7))[0];
     ASSERT_EQ(10u, staged.size()) << staged;
     ASSERT_EQ(0u, staged.find("0x")) << staged;
-    EXPECT_NE(std::string::npos, text.find("\r\n" + staged + " 0 0 0\r\n"));
+    EXPECT_NE(std::string::npos, text.find("\r\n" + staged + " 0 0 0 0\r\n"));
 
-    text = RunSkyhostUnderFrame(L"--child-console new", "echo %_console2 %_conemu %_tcmdtab %_winterm\r\nquit\r\n");
+    text = RunSkyhostUnderFrame(L"--child-console new",
+                                "echo %_console2 %_conemu %_tcmdtab %_winterm %_terminal\r\nquit\r\n");
     SCOPED_TRACE(text);
-    EXPECT_NE(std::string::npos, text.find("\r\n0 0 0 0\r\n"));
+    EXPECT_NE(std::string::npos, text.find("\r\n0 0 0 0 0\r\n"));
+}
+
+// A real pseudo console, as a terminal makes one, for skyhost and the DLL.
+// Wine 8 runs the program in it, but its console window is a hidden
+// "WineConsoleClass" window, not Windows' "PseudoConsoleWindow": the search
+// then finds nothing, as for any console window of another class.
+TEST(TerminalHost, ARealPseudoConsoleShowsItsWindowsClass) {
+    ReportFile file;
+    const std::string text = RunSkyhostUnderFrame(
+        std::wstring(L"--window ") + TERMINAL_CLASS + L" --child-console pseudo --report \"" + file.Path() + L"\"",
+        "echo terminal %_terminal winterm %_winterm staged %SKYLATCH_STAGED_WINDOW\r\n"
+        "sleep 1000\r\nquit\r\n");
+    Report report = ReadReport(file.Path());
+    SCOPED_TRACE(Describe(report) + text);
+    if (Get(report, "pseudo_console") == "none") GTEST_SKIP() << "this system has no CreatePseudoConsole";
+    ASSERT_EQ("0x00000000", Get(report, "pseudo_console"));
+    const std::string consoleClass = Get(report, "console_class");
+    ASSERT_NE("", consoleClass) << "the frame could not attach to the console of skyhost";
+    std::printf("the pseudo console's window is of class \"%s\"\n", consoleClass.c_str());
+    const size_t at = text.find("terminal ");
+    ASSERT_NE(std::string::npos, at);
+    const std::vector<std::string> words = Words(text.substr(at));
+    ASSERT_GE(words.size(), 6u);
+    if (consoleClass == "PseudoConsoleWindow") {
+        // What Windows gives: the frame, skyhost's parent, is the terminal.
+        EXPECT_EQ(words[5], words[1]);
+    } else {
+        EXPECT_EQ("0", words[1]);
+    }
+    EXPECT_EQ("0", words[3]);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The host searches' decisions over plain data: the bounded walk up the
 // process tree for Console2, the console-list match for Take Command, the
-// ancestor match for Windows Terminal, the ConEmu check command and the
+// ancestor match for Windows Terminal, the choice of any other
+// pseudo-console terminal's window, the ConEmu check command and the
 // variables' value texts.
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "detect/matches.h"
+#include "detect/names.h"
 
 namespace {
 
@@ -163,6 +165,220 @@ TEST(WinTermMatch, FirstWindowWhoseOwnerIsInTheAncestorList) {
     search.Count = 2;
     EXPECT_EQ(nullptr, FirstWindowOwnedBy(search, ancestors, 3));
     EXPECT_EQ(nullptr, FirstWindowOwnedBy(search, nullptr, 0));
+}
+
+// ---- Any other pseudo-console terminal: the root owner, then the walk ----
+
+// A top-level window of a case; a "CASCADIA_HOSTING_WINDOW_CLASS" window is
+// also one of Windows Terminal's candidates.
+struct Win {
+    UINT_PTR handle;
+    DWORD process;
+    bool visible = true;
+    bool owned = false;
+    bool tool = false;
+    bool cascadia = false;
+};
+
+Win Hidden(Win w) {
+    w.visible = false;
+    return w;
+}
+Win Owned(Win w) {
+    w.owned = true;
+    return w;
+}
+Win Tool(Win w) {
+    w.tool = true;
+    return w;
+}
+Win Cascadia(Win w) {
+    w.cascadia = true;
+    return w;
+}
+
+HWND H(UINT_PTR handle) { return reinterpret_cast<HWND>(handle); }
+
+// This process 100 runs in a pseudo console whose window is 0x99; its
+// parent is 200, then 300, 400 and 500.
+const DWORD CHAIN[] = {100, 200, 300, 400, 500};
+const HWND CONSOLE = H(0x99);
+
+// One case: what the search reads, and what the load makes of it.
+struct Scene {
+    std::string what;
+    std::vector<Win> windows;
+    HWND rootOwner = CONSOLE;  // no owner: the console window is its own root owner
+    bool rootTopLevel = true;
+    bool rootVisible = true;
+    DWORD shell = 0;
+    HWND foreground = nullptr;
+    HWND previous = nullptr;
+    std::wstring consoleClass = L"PseudoConsoleWindow";
+    HWND winTerm = nullptr;   // expected WinTermWindow
+    HWND terminal = nullptr;  // expected TerminalWindow
+
+    Scene Root(UINT_PTR window, bool topLevel = true, bool visible = true) const {
+        Scene s = *this;
+        s.rootOwner = H(window), s.rootTopLevel = topLevel, s.rootVisible = visible;
+        return s;
+    }
+    Scene Shell(DWORD process) const { return Set(&Scene::shell, process); }
+    Scene Foreground(UINT_PTR window) const { return Set(&Scene::foreground, H(window)); }
+    Scene Previous(UINT_PTR window) const { return Set(&Scene::previous, H(window)); }
+    Scene Class(const wchar_t* name) const { return Set(&Scene::consoleClass, std::wstring(name)); }
+    Scene WinTerm(UINT_PTR window) const { return Set(&Scene::winTerm, H(window)); }
+
+private:
+    template <typename T>
+    Scene Set(T Scene::*field, T value) const {
+        Scene s = *this;
+        s.*field = value;
+        return s;
+    }
+};
+
+Scene Case(const char* what, std::vector<Win> windows, UINT_PTR terminal) {
+    Scene s;
+    s.what = what;
+    s.windows = std::move(windows);
+    s.terminal = H(terminal);
+    return s;
+}
+
+struct Outcome {
+    HWND winTerm;
+    HWND terminal;
+};
+
+// As the load decides: nothing unless the console window is a pseudo
+// console's; Windows Terminal's rule over its candidates first, and the
+// terminal search only when that found nothing.
+Outcome Decide(const Scene& scene) {
+    if (!IsPseudoConsoleClass(scene.consoleClass.c_str())) return {nullptr, nullptr};
+    std::vector<TopLevelWindow> records;
+    std::vector<HWND> candidates;
+    std::vector<DWORD> owners;
+    for (const Win& w : scene.windows) {
+        records.push_back({H(w.handle), w.process, w.visible, w.owned, w.tool});
+        if (w.cascadia) candidates.push_back(H(w.handle)), owners.push_back(w.process);
+    }
+    WindowClassSearch search = {L"CASCADIA_HOSTING_WINDOW_CLASS", static_cast<UINT>(candidates.size()),
+                                static_cast<UINT>(candidates.size()), candidates.data(), owners.data()};
+    const HWND winTerm = FirstWindowOwnedBy(search, CHAIN, 5);
+    if (winTerm) return {winTerm, nullptr};
+    TerminalFacts facts = {CONSOLE,
+                           scene.rootOwner,
+                           scene.rootTopLevel,
+                           scene.rootVisible,
+                           CHAIN,
+                           5,
+                           scene.shell,
+                           scene.foreground,
+                           scene.previous,
+                           records.data(),
+                           static_cast<int>(records.size())};
+    return {nullptr, ChooseTerminalWindow(facts)};
+}
+
+TEST(TerminalSearch, TheRootOwnerThenTheNearestAncestorWithAWindow) {
+    // 0x7xx: a stranger's windows (process 777); 0x2xx: the parent's;
+    // 0x3xx: the grandparent's; 0x4xx: the great-grandparent's; 0x1xx: this
+    // process's own.
+    const std::vector<Win> terminalAbove = {{0x701, 777}, {0x301, 300}, {0x401, 400}};
+    const Scene cases[] = {
+        // Rule (a).
+        Case("a visible root owner wins", terminalAbove, 0x701).Root(0x701),
+        Case("a visible root owner wins over the parent's window", {{0x201, 200}, {0x701, 777}}, 0x701).Root(0x701),
+        Case("a root owner that is the pseudo window itself is passed over", terminalAbove, 0x301).Root(0x99),
+        Case("a hidden root owner is passed over", terminalAbove, 0x301).Root(0x701, true, false),
+        Case("a root owner that is no top-level window is passed over", terminalAbove, 0x301).Root(0x701, false),
+        Case("no root owner: the walk", terminalAbove, 0x301).Root(0),
+        Case("a Windows Terminal root owner of a process that is no ancestor comes here",
+             {Cascadia({0x701, 777}), {0x301, 300}}, 0x701)
+            .Root(0x701),
+        // Rule (b): the walk.
+        Case("the parent's window wins over the grandparent's", {{0x301, 300}, {0x201, 200}}, 0x201),
+        Case("a helper between TCC and the terminal (no windows) is passed over", terminalAbove, 0x301),
+        Case("the shell's process ends the walk with nothing", {{0x301, 300}, {0x401, 400}}, 0).Shell(300),
+        Case("the shell's process as the parent ends it before the terminal above", {{0x301, 300}}, 0).Shell(200),
+        Case("the shell's process above the terminal changes nothing", {{0x301, 300}}, 0x301).Shell(400),
+        Case("a shell process of 0 stops nothing", {{0x301, 300}}, 0x301).Shell(0),
+        Case("a non-shell launcher with no owner set is taken (the documented limit)", {{0x201, 200}, {0x301, 300}},
+             0x201)
+            .Shell(400),
+        Case("several windows of the terminal: the first", {{0x301, 300}, {0x302, 300}, {0x303, 300}}, 0x301),
+        Case("several windows of the terminal: the foreground one", {{0x301, 300}, {0x302, 300}}, 0x302)
+            .Foreground(0x302),
+        Case("a foreground window of another process does not count", {{0x301, 300}, {0x701, 777}}, 0x301)
+            .Foreground(0x701),
+        Case("a foreground window of a higher ancestor does not count", {{0x301, 300}, {0x401, 400}}, 0x301)
+            .Foreground(0x401),
+        Case("the last-found window beats the foreground one", {{0x301, 300}, {0x302, 300}, {0x303, 300}}, 0x303)
+            .Foreground(0x302)
+            .Previous(0x303),
+        Case("a last-found window that is hidden now is passed over",
+             {{0x301, 300}, Hidden({0x302, 300}), {0x303, 300}}, 0x303)
+            .Foreground(0x303)
+            .Previous(0x302),
+        Case("a last-found window of another process is passed over", {{0x301, 300}, {0x401, 400}}, 0x301)
+            .Previous(0x401),
+        Case("invisible, owned and tool windows are skipped",
+             {Hidden({0x301, 300}), Owned({0x302, 300}), Tool({0x303, 300}), {0x304, 300}}, 0x304),
+        Case("a process with only such windows is passed over",
+             {Hidden({0x301, 300}), Owned({0x302, 300}), Tool({0x303, 300}), {0x401, 400}}, 0x401),
+        Case("an owned dialog in the foreground does not win", {{0x301, 300}, Owned({0x302, 300})}, 0x301)
+            .Foreground(0x302),
+        Case("a tool window in the foreground does not win", {{0x301, 300}, Tool({0x302, 300})}, 0x301)
+            .Foreground(0x302),
+        Case("a window of this process is skipped", {{0x101, 100}, {0x301, 300}}, 0x301).Foreground(0x101),
+        Case("only this process's windows: nothing", {{0x101, 100}}, 0),
+        Case("no windows at all: nothing", {}, 0),
+        Case("windows of strangers only: nothing", {{0x701, 777}, {0x702, 778}}, 0).Foreground(0x701),
+        // What the load makes of it.
+        Case("a Windows Terminal window of an ancestor goes to Windows Terminal, not here",
+             {Cascadia({0x301, 300}), {0x201, 200}}, 0)
+            .WinTerm(0x301),
+        Case("a Windows Terminal window of a stranger leaves the walk to this search",
+             {Cascadia({0x701, 777}), {0x301, 300}}, 0x301),
+        Case("a console window of another class gives nothing", terminalAbove, 0)
+            .Class(L"WineConsoleClass")
+            .Root(0x701),
+        Case("the console window's class is compared without case", terminalAbove, 0x301).Class(L"pseudoconsolewindow"),
+    };
+    for (const Scene& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome outcome = Decide(c);
+        EXPECT_EQ(c.winTerm, outcome.winTerm);
+        EXPECT_EQ(c.terminal, outcome.terminal);
+    }
+}
+
+TEST(TerminalSearch, TheRulesOneByOne) {
+    TopLevelWindow window = {H(0x301), 300, true, false, false};
+    EXPECT_TRUE(IsTerminalCandidate(window, 100));
+    EXPECT_FALSE(IsTerminalCandidate(window, 300)) << "a window of this process";
+    window.Window = nullptr;
+    EXPECT_FALSE(IsTerminalCandidate(window, 100)) << "no window";
+
+    TerminalFacts facts = {};
+    facts.Console = CONSOLE;
+    EXPECT_FALSE(RootOwnerIsTerminal(facts)) << "no root owner";
+    facts.RootOwner = H(0x701);
+    facts.RootOwnerTopLevel = facts.RootOwnerVisible = true;
+    EXPECT_TRUE(RootOwnerIsTerminal(facts));
+    // Without a chain of at least two ids there is no walk.
+    TopLevelWindow parents[] = {{H(0x201), 200, true, false, false}};
+    facts.Windows = parents;
+    facts.WindowCount = 1;
+    facts.Ancestors = CHAIN;
+    facts.AncestorCount = 1;
+    EXPECT_EQ(nullptr, ChooseAncestorsWindow(facts));
+    facts.AncestorCount = 2;
+    EXPECT_EQ(H(0x201), ChooseAncestorsWindow(facts));
+    facts.Ancestors = nullptr;
+    EXPECT_EQ(nullptr, ChooseAncestorsWindow(facts));
+    EXPECT_EQ(H(0x701), ChooseTerminalWindow(facts)) << "rule (a) needs no chain";
 }
 
 // ---- ConEmu: the check command ----

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks the shipped DLL: a PE32 i386 DLL (Skylatch-x86.dll) or a PE32+
-# x86-64 one (Skylatch-x64.dll), exporting exactly the ten names the host
+# x86-64 one (Skylatch-x64.dll), exporting exactly the eleven names the host
 # looks up (undecorated), importing the six host functions from TakeCmd.dll
 # by name, and depending on nothing but Windows system DLLs.
 #   check_dll_tables.sh DLL [OBJDUMP] [FORMAT]   FORMAT: pei-i386 (default) or pei-x86-64
@@ -20,7 +20,7 @@ fi
 exports=$(printf '%s\n' "$tables" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' |
   sed -n 's/^\s*\[\s*[0-9]*\] //p' | sort)
 expected=$(printf '%s\n' GetPluginInfo Help InitializePlugin ShutdownPlugin Usage _conemu _console2 \
-  _tcmdtab _winterm skylatch | sort)
+  _tcmdtab _terminal _winterm skylatch | sort)
 if [ "$exports" != "$expected" ]; then
   echo "exports differ:"
   diff <(printf '%s\n' "$expected") <(printf '%s\n' "$exports") || true

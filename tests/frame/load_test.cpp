@@ -7,7 +7,10 @@
 #include "frame/plugin.h"
 #include "frame/plugin_state.h"
 #include "support/capture.h"
+#include "support/own_console.h"
 #include "support/registry.h"
+#include "support/win32_checks.h"
+#include "frame/unique.h"
 #include "takecmd/hostkit.h"
 
 namespace {
@@ -48,6 +51,7 @@ TEST_F(LoadTest, LoadsAnnouncesAndStartsTheTimer) {
     EXPECT_EQ(1, State.Options.AlwaysCenter);
     EXPECT_EQ(2, State.Options.RestoreFocus);
     EXPECT_EQ(0, State.Options.Console2Only);
+    EXPECT_EQ(nullptr, State.TerminalWindow) << "no pseudo console here";
     EXPECT_EQ(GetSystemMetrics(SM_CXVIRTUALSCREEN), State.VirtualScreen.Width);
     EXPECT_EQ(State.VirtualScreen.Left + State.VirtualScreen.Width, State.VirtualScreen.Right);
 }
@@ -243,12 +247,15 @@ TEST(HostProbes, WindowsVersionIsFilled) {
 
 TEST(HostWindow, FirstKnownHostWins) {
     ResetPluginState();
-    HWND a = reinterpret_cast<HWND>(0x10), b = reinterpret_cast<HWND>(0x20), c = reinterpret_cast<HWND>(0x30);
+    HWND a = reinterpret_cast<HWND>(0x10), b = reinterpret_cast<HWND>(0x20), c = reinterpret_cast<HWND>(0x30),
+         d = reinterpret_cast<HWND>(0x40);
     EXPECT_EQ(nullptr, GetHostWindow());
     State.ConsoleWindow = c;
     EXPECT_EQ(c, GetHostWindow());
+    State.TerminalWindow = d;
+    EXPECT_EQ(d, GetHostWindow()) << "another pseudo-console terminal wins over the console window";
     State.WinTermWindow = b;
-    EXPECT_EQ(b, GetHostWindow());
+    EXPECT_EQ(b, GetHostWindow()) << "Windows Terminal wins over another pseudo-console terminal";
     State.Console2Window = a;
     EXPECT_EQ(a, GetHostWindow()) << "Console2 wins over Windows Terminal";
     State.Console2Window = nullptr;
@@ -258,7 +265,87 @@ TEST(HostWindow, FirstKnownHostWins) {
     EXPECT_EQ(a, GetHostWindow());
     State.TakeCommandWindow = nullptr;
     EXPECT_EQ(b, GetHostWindow());
+    State.ConEmuWindow = nullptr;
+    EXPECT_EQ(d, GetHostWindow());
     ResetPluginState();
+}
+
+// Another pseudo-console terminal's window, set in the state record as the
+// load's fifth search leaves it: it satisfies Console2Only as a Windows
+// Terminal window does, with the refusal's text unchanged otherwise, and
+// the load aligns the console window with it when there is no Console2 or
+// Windows Terminal window.
+class TerminalWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetPluginState(); }
+    void TearDown() override { ResetPluginState(); }
+    OutputCapture output_;
+};
+
+TEST_F(TerminalWindowTest, SatisfiesTheConsole2OnlyGate) {
+    HWND terminal = reinterpret_cast<HWND>(0x40);
+    const struct {
+        const char* what;
+        HWND console2, winTerm, takeCommand, conEmu, terminal;
+        bool accepted;
+    } cases[] = {
+        {"nothing", nullptr, nullptr, nullptr, nullptr, nullptr, false},
+        {"another pseudo-console terminal", nullptr, nullptr, nullptr, nullptr, terminal, true},
+        {"Windows Terminal", nullptr, terminal, nullptr, nullptr, nullptr, true},
+        {"Console2", terminal, nullptr, nullptr, nullptr, nullptr, true},
+        {"a Take Command tab", nullptr, nullptr, terminal, nullptr, nullptr, false},
+        {"ConEmu", nullptr, nullptr, nullptr, terminal, nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetPluginState();
+        output_.Clear();
+        State.Console2Window = c.console2;
+        State.WinTermWindow = c.winTerm;
+        State.TakeCommandWindow = c.takeCommand;
+        State.ConEmuWindow = c.conEmu;
+        State.TerminalWindow = c.terminal;
+        State.Options.Console2Only = 1;
+        EXPECT_EQ(c.accepted, ConsoleHostAccepted(true));
+        EXPECT_EQ(c.accepted
+                      ? L""
+                      : L"Skylatch: Neither Console2 nor Windows Terminal was detected.\r\n    Plugin not loaded.\r\n",
+                  output_.Out());
+        State.Options.Console2Only = 0;
+        EXPECT_TRUE(ConsoleHostAccepted(true)) << "Console2Only 0 takes anything";
+    }
+}
+
+TEST_F(TerminalWindowTest, TheLoadAlignsTheConsoleWindowWithIt) {
+    ASSERT_TRUE(MakeOwnConsole());
+    const HWND console = GetConsoleWindow();
+    const auto freeConsole = MakeScopeExit([] { FreeConsole(); });
+    HWND terminal = CreateWindowExW(0, L"STATIC", L"terminal", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 130, 90, 640, 410,
+                                    nullptr, nullptr, nullptr, nullptr);
+    HWND winTerm = CreateWindowExW(0, L"STATIC", L"Windows Terminal", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 170, 110, 600,
+                                   380, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, terminal);
+    ASSERT_NE(nullptr, winTerm);
+    // Wine's console window keeps a size of whole character cells: its top
+    // left corner shows where it went.
+    auto topLeft = [](HWND window) {
+        RECT rect = {};
+        GetWindowRect(window, &rect);
+        return POINT{rect.left, rect.top};
+    };
+
+    // Windows Terminal's window wins.
+    State.WinTermWindow = winTerm;
+    State.TerminalWindow = terminal;
+    AlignWithHost();
+    EXPECT_EQ(topLeft(winTerm), topLeft(console));
+
+    State.WinTermWindow = nullptr;
+    AlignWithHost();
+    EXPECT_EQ(topLeft(terminal), topLeft(console));
+    EXPECT_FALSE(IsWindowVisible(console)) << "aligned and hidden in one call";
+    // The windows are left to the end of the test's process: under Wine
+    // destroying a shown window waits about two seconds.
 }
 
 }  // namespace

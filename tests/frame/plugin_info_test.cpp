@@ -44,7 +44,7 @@ TEST(PluginInfo, ContentsAndStableAcrossCalls) {
 
     EXPECT_STREQ(L"Skylatch", second->Name);
     EXPECT_STREQ(L"Ensures that TCC\u2019s popup dialog boxes are visible.", second->Description);
-    EXPECT_STREQ(L"skylatch,_conemu,_console2,_tcmdtab,_winterm", second->Functions);
+    EXPECT_STREQ(L"skylatch,_conemu,_console2,_tcmdtab,_terminal,_winterm", second->Functions);
     EXPECT_EQ(1, second->MajorVersion);
     EXPECT_EQ(4, second->MinorVersion);
     EXPECT_EQ(2, second->Build);

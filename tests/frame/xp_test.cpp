@@ -86,6 +86,7 @@ TEST_F(WindowsXpTest, ShippedDllLoadsAndAnswers) {
     EXPECT_NE(std::wstring::npos, output_.Out().find(L"Skylatch plugin v1.4.2 options:")) << Narrow(output_.Out());
     EXPECT_EQ(L"", output_.Err());
     EXPECT_EQ(L"0", plugin.Variable("_winterm"));
+    EXPECT_EQ(L"0", plugin.Variable("_terminal"));
     std::wstring name = L"skylatch";
     wchar_t usage[1024] = {};
     EXPECT_EQ(1, plugin.Usage(name, usage));

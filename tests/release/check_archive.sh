@@ -70,7 +70,7 @@ if ! (cd "$work" && sha256sum --quiet -c SHA256SUMS); then
 fi
 
 exports_wanted=$(printf '%s\n' GetPluginInfo Help InitializePlugin ShutdownPlugin Usage _conemu _console2 \
-  _tcmdtab _winterm skylatch | sort)
+  _tcmdtab _terminal _winterm skylatch | sort)
 for pair in "Skylatch-x86.dll:pei-i386:i686-w64-mingw32-objdump" \
   "Skylatch-x64.dll:pei-x86-64:x86_64-w64-mingw32-objdump"; do
   IFS=: read -r dll format objdump <<<"$pair"

@@ -211,7 +211,7 @@ TEST_F(HostileOptionsTest, SaveOntoARemovedKeyReportsTheFailureAndKeepsTheOption
     if (failures == 0) GTEST_SKIP() << "the removal never came between the writes on this machine";
 }
 
-// The four variables write into the host's 8192-character buffer: nothing
+// The five variables write into the host's 8192-character buffer: nothing
 // is written past their own short text, let alone past the buffer.
 TEST_F(HostileOptionsTest, VariablesStayInsideTheHostsBuffer) {
     constexpr size_t SIZE = 8192, GUARDS = 64;
@@ -219,11 +219,12 @@ TEST_F(HostileOptionsTest, VariablesStayInsideTheHostsBuffer) {
     SetEnvironmentVariableW(L"ConEmuPID", std::wstring(9000, L'9').c_str());
     const HWND handles[] = {nullptr, reinterpret_cast<HWND>(0x1), reinterpret_cast<HWND>(0xFFFFFFFF),
                             reinterpret_cast<HWND>(0xABCDEF12)};
-    int(__stdcall* const functions[])(LPWSTR) = {_conemu, _console2, _tcmdtab, _winterm};
-    const char* const names[] = {"_conemu", "_console2", "_tcmdtab", "_winterm"};
+    int(__stdcall* const functions[])(LPWSTR) = {_conemu, _console2, _tcmdtab, _terminal, _winterm};
+    const char* const names[] = {"_conemu", "_console2", "_tcmdtab", "_terminal", "_winterm"};
     for (HWND handle : handles) {
         State.Console2Window = handle;
         State.WinTermWindow = handle;
+        State.TerminalWindow = handle;
         for (size_t f = 0; f < std::size(functions); ++f) {
             SCOPED_TRACE(testing::Message() << names[f] << " with the stored windows " << handle);
             std::vector<wchar_t> buffer(SIZE + GUARDS, L'\xFEFE');

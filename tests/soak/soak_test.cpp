@@ -293,7 +293,7 @@ private:
             const int restoreFocus = before.Options.RestoreFocus;
             bool scheduled = false;
             if (closed > 0 && restoreFocus != 0)
-                scheduled = restoreFocus != 2 || before.WinTermWindow || before.Console2Window;
+                scheduled = restoreFocus != 2 || before.WinTermWindow || before.Console2Window || before.TerminalWindow;
             if (scheduled && newSeen) ++cancelled;
             ASSERT_EQ(scheduled && !newSeen ? 1 : 0, State.FocusPending);
             ASSERT_EQ((before.ScreenRefreshCounter + 1) % before.ScreenRefreshTicks, State.ScreenRefreshCounter);

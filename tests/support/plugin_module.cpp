@@ -13,7 +13,7 @@ using FlagFunction = int(__stdcall*)(int);
 using TextFunction = int(__stdcall*)(LPWSTR);
 using UsageFunction = int(__stdcall*)(LPWSTR, LPWSTR);
 
-const char* const VARIABLES[] = {"_conemu", "_console2", "_tcmdtab", "_winterm"};
+const char* const VARIABLES[] = {"_conemu", "_console2", "_tcmdtab", "_terminal", "_winterm"};
 
 // GetProcAddress gives one function type for all; each export has its own.
 template <typename F>

@@ -27,7 +27,7 @@ public:
 
     // The plug-in's exports, looked up by their undecorated names.
     int Command(const std::wstring& arguments);  // skylatch
-    std::wstring Variable(const char* name);     // _conemu, _console2, _tcmdtab, _winterm
+    std::wstring Variable(const char* name);     // _conemu, _console2, _tcmdtab, _terminal, _winterm
     int Help(const std::wstring& name);
     int Usage(const std::wstring& name, wchar_t* buffer);
 

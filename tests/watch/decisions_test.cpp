@@ -47,22 +47,25 @@ TEST(RestorationWanted, ByRestoreFocusAndHost) {
     const struct {
         const char* name;
         int closed, restoreFocus;
-        HWND console2, winTerm;
+        HWND console2, winTerm, terminal;
         bool wanted;
     } cases[] = {
-        {"nothing closed", 0, 1, host, nullptr, false},
-        {"never", 1, 0, host, nullptr, false},
-        {"always", 1, 1, nullptr, nullptr, true},
-        {"always, two closed", 2, 1, nullptr, nullptr, true},
-        {"Console2 or Windows Terminal only, bare console", 1, 2, nullptr, nullptr, false},
-        {"Console2 or Windows Terminal only, Console2", 1, 2, host, nullptr, true},
-        {"Console2 or Windows Terminal only, Windows Terminal", 1, 2, nullptr, host, true},
-        {"any other value acts as always", 1, 3, nullptr, nullptr, true},
-        {"a negative value acts as always", 1, -1, nullptr, nullptr, true},
+        {"nothing closed", 0, 1, host, nullptr, nullptr, false},
+        {"never", 1, 0, host, nullptr, nullptr, false},
+        {"never, another pseudo-console terminal", 1, 0, nullptr, nullptr, host, false},
+        {"always", 1, 1, nullptr, nullptr, nullptr, true},
+        {"always, two closed", 2, 1, nullptr, nullptr, nullptr, true},
+        {"Console2 or Windows Terminal only, bare console", 1, 2, nullptr, nullptr, nullptr, false},
+        {"Console2 or Windows Terminal only, Console2", 1, 2, host, nullptr, nullptr, true},
+        {"Console2 or Windows Terminal only, Windows Terminal", 1, 2, nullptr, host, nullptr, true},
+        {"Console2 or Windows Terminal only, another pseudo-console terminal", 1, 2, nullptr, nullptr, host, true},
+        {"Console2 or Windows Terminal only, nothing closed", 0, 2, nullptr, nullptr, host, false},
+        {"any other value acts as always", 1, 3, nullptr, nullptr, nullptr, true},
+        {"a negative value acts as always", 1, -1, nullptr, nullptr, nullptr, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.wanted, RestorationWanted(c.closed, c.restoreFocus, c.console2, c.winTerm));
+        EXPECT_EQ(c.wanted, RestorationWanted(c.closed, c.restoreFocus, c.console2, c.winTerm, c.terminal));
     }
 }
 

@@ -106,4 +106,26 @@ TEST_F(PlacementTest, BesideTheHostWindowOrNothing) {
     EXPECT_EQ((RECT{100, 700, 400, 900}), WindowRectOf(popup));
 }
 
+// Another pseudo-console terminal's window as the load leaves it in the state
+// record, with the console window known too: a new popup of this thread is
+// centred over the terminal's window, or put beside it.
+TEST_F(PlacementTest, OverAnotherPseudoConsoleTerminalsWindow) {
+    HWND console = MakeWindow(L"Static", 900, 500, 300, 200, false);
+    HWND terminal = MakeWindow(L"Static", 100, 100, 700, 500);
+    State.MainThreadId = GetCurrentThreadId();
+    State.ConsoleWindow = console;
+    State.TerminalWindow = terminal;
+    ASSERT_EQ(terminal, GetHostWindow());
+
+    State.Options.AlwaysCenter = CENTER_ALWAYS;
+    HWND centred = MakeDialog(3000, 3000, 300, 200);
+    EnumThreadWindows(GetCurrentThreadId(), InspectThreadWindow, 0);
+    EXPECT_EQ(CentredIn(WindowRectOf(terminal), centred), TopLeftOf(centred));
+
+    State.Options.AlwaysCenter = CENTER_BESIDE;
+    HWND beside = MakeDialog(3000, 3000, 300, 200);
+    EnumThreadWindows(GetCurrentThreadId(), InspectThreadWindow, 0);
+    EXPECT_EQ((RECT{100, 600, 400, 800}), WindowRectOf(beside)) << "below the terminal's window";
+}
+
 }  // namespace

@@ -297,6 +297,43 @@ TEST_F(TickTest, VanishedWindowsTerminalIsForgottenForGood) {
     EXPECT_EQ(nullptr, State.WinTermWindow);
 }
 
+// Another pseudo-console terminal's window in the state record: every tick
+// searches it again while there is no Console2 or Windows Terminal window;
+// here the search finds nothing (this console is no pseudo console), and a
+// window once forgotten stays forgotten.
+TEST_F(TickTest, AnotherPseudoConsoleTerminalIsSearchedAgainAndForgottenForGood) {
+    State.ConsoleWindow = bystander_;
+    State.TerminalWindow = host_;
+    Tick();
+    EXPECT_EQ(nullptr, State.TerminalWindow);
+    Tick();
+    EXPECT_EQ(nullptr, State.TerminalWindow);
+    EXPECT_EQ(bystander_, GetHostWindow());
+
+    // With a Console2 or Windows Terminal window it is not searched.
+    State.Console2Window = bystander_;
+    State.TerminalWindow = host_;
+    Tick();
+    EXPECT_EQ(host_, State.TerminalWindow);
+    State.Console2Window = nullptr;
+    State.WinTermWindow = bystander_;
+    Tick();
+    EXPECT_EQ(host_, State.TerminalWindow);
+    EXPECT_EQ(nullptr, State.WinTermWindow) << "Windows Terminal searched instead, and gone";
+}
+
+// The host the tick restores the focus to is taken before the searches: a
+// restoration due goes to the terminal's window found by the last tick.
+TEST_F(TickTest, APendingRestorationGoesToAnotherPseudoConsoleTerminal) {
+    State.ConsoleWindow = bystander_;
+    State.TerminalWindow = host_;
+    State.FocusPending = 1;
+    ASSERT_TRUE(MakeForeground(bystander_));
+    Tick();
+    EXPECT_EQ(0, State.FocusPending);
+    EXPECT_EQ(host_, GetForegroundWindow());
+}
+
 // The console window needs a console of the test's own; wine started from a
 // shell has none, so the test makes one.
 class ConsoleAlignTest : public TickTest {
