@@ -18,6 +18,7 @@
 #include "frame/plugin.h"
 #include "frame/plugin_state.h"
 #include "frame/unique.h"
+#include "watch/early.h"
 
 namespace {
 
@@ -79,11 +80,37 @@ void CALLBACK IdleTimerProc(HWND, UINT, UINT_PTR, DWORD) {}
 
 UINT_PTR floorTimer = 0;
 
+// The calls that the placement before the first show cannot avoid at load
+// and at shutdown: comctl32 loaded and its three functions found, a
+// message-only window of a class of its own, the CBT hook; and their undoing.
+LRESULT CALLBACK PassOn(int code, WPARAM wParam, LPARAM lParam) { return CallNextHookEx(nullptr, code, wParam, lParam); }
+HMODULE floorComctl32 = nullptr;
+HWND floorWindow = nullptr;
+HHOOK floorHook = nullptr;
+
+void HookFloor() {
+    floorComctl32 = LoadLibraryW(L"comctl32.dll");
+    for (const char* name : {"SetWindowSubclass", "RemoveWindowSubclass", "DefSubclassProc"})
+        GetProcAddress(floorComctl32, name);
+    RegisterPlainClass(L"Skylatch bench load floor");
+    floorWindow = CreateWindowExW(0, L"Skylatch bench load floor", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    floorHook = SetWindowsHookExW(WH_CBT, PassOn, nullptr, GetCurrentThreadId());
+}
+
+void UndoHookFloor() {
+    UnhookWindowsHookEx(floorHook);
+    DestroyWindow(floorWindow);
+    UnregisterClassW(L"Skylatch bench load floor", GetModuleHandleW(nullptr));
+    FreeLibrary(floorComctl32);
+}
+
 void LoadFloor() {
     SnapshotFloor();
     EnumWindows(ReadAnyWindow, 0);
     EnumWindows(ReadAnyWindow, 0);
     floorTimer = SetTimer(nullptr, 0, 125, IdleTimerProc);
+    HookFloor();
 }
 
 // The reads of the Windows Terminal and ConEmu checks on a bare console: the
@@ -115,14 +142,16 @@ void CompareLoads() {
         [](int) {
             LoadFloor();
             KillTimer(nullptr, floorTimer);
+            UndoHookFloor();
         });
-    Print("  %-34s (each side includes its KillTimer; loads refused: %d)\n", "", refused);
+    Print("  %-34s (each side includes its KillTimer and the hook's undoing; loads refused: %d)\n", "", refused);
     Compare(
         "InitializePlugin, wider floor", 600, 1.5, [&](int) { LoadAndShutdown(&refused); },
         [](int) {
             LoadFloor();
             ConsoleReadsFloor();
             KillTimer(nullptr, floorTimer);
+            UndoHookFloor();
         });
     Print(
         "  %-34s (wider floor adds the console reads of a bare console's detections: the console window's\n"
@@ -153,6 +182,18 @@ void PrintLoadSteps() {
         {"FindTakeCommandWindow", [] { FindTakeCommandWindow(); }, {}},
         {"FindConEmuWindow", [] { FindConEmuWindow(); }, {}},
         {"SetTimer+KillTimer", [] { KillTimer(nullptr, SetTimer(nullptr, 0, 125, IdleTimerProc)); }, {}},
+        {"StartEarlyPlacement+Stop",
+         [] {
+             StartEarlyPlacement();
+             StopEarlyPlacement();
+         },
+         {}},
+        {"(floor: the hook's calls, undone)",
+         [] {
+             HookFloor();
+             UndoHookFloor();
+         },
+         {}},
     };
     for (int i = 0; i < 300; ++i) {
         for (Step& step : steps) {
@@ -171,7 +212,8 @@ void PrintLoadSteps() {
 void FigureLoad() {
     Print(
         "\n4. Load vs its floor (bare console; floor: one process snapshot with creation-time reads up the\n"
-        "   ancestry, two EnumWindows reading every class, one SetTimer). Goal <= 1.5\n");
+        "   ancestry, two EnumWindows reading every class, one SetTimer, and the placement before the first\n"
+        "   show's calls: comctl32 loaded, a message-only window and its class, one SetWindowsHookExW). Goal <= 1.5\n");
     CompareLoads();
     PrintLoadSteps();
     ResetPluginState();

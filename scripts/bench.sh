@@ -5,10 +5,11 @@
 #                                  search and the other pseudo-console
 #                                  terminals' search, 3 reaction time, 4 load,
 #                                  5 footprint)
-# Figures 1 and 5 (the tick ratio and the footprint, with each DLL's size and
-# imports) are measured for both DLLs, Skylatch-x86.dll in a 32-bit prefix
-# and Skylatch-x64.dll in a 64-bit one, and printed side by side; the other
-# figures are the 32-bit DLL's.
+# Figures 1, 3 and 5 (the tick ratio and the hook's costs, the reaction
+# times, the footprint with each DLL's size and imports) are measured for
+# both DLLs, Skylatch-x86.dll in a 32-bit prefix and Skylatch-x64.dll in a
+# 64-bit one, and printed side by side; the other figures are the 32-bit
+# DLL's.
 # BUILD_DIR and BUILD_DIR_X64 pick the build trees (default build and
 # build-x64). The figures are also written to $BUILD_DIR/bench-figures.txt.
 set -euo pipefail
@@ -26,7 +27,7 @@ esac
 bash scripts/setup.sh
 BUILD_DIR=${BUILD_DIR:-build}
 BUILD_DIR_X64=${BUILD_DIR_X64:-build-x64}
-both=$([ "$figure" = "" ] || [ "$figure" = 1 ] || [ "$figure" = 5 ] && echo 1 || echo 0)
+both=$([ "$figure" = "" ] || [ "$figure" = 1 ] || [ "$figure" = 3 ] || [ "$figure" = 5 ] && echo 1 || echo 0)
 cmake -S . -B "$BUILD_DIR" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake --no-warn-unused-cli >/dev/null
 cmake --build "$BUILD_DIR" -j "$(nproc)" --target skylatch_plugin takecmd_host skylatch_bench >/dev/null
 if [ "$both" = 1 ]; then
@@ -76,16 +77,45 @@ run_bench() {
   tr -d '\r' <"$out" >"$out.txt"
 }
 
-# Figure 1's rows as "label<TAB>ratio med X p99 Y", figure 5's as
-# "label<TAB>before ... growth ...", from a benchmark's copy of its figures.
+# Figure 1's rows as "label<TAB>ratio med X p99 Y", figure 3's as
+# "label<TAB>p99 ..." (3a, the timer alone) or "label<TAB>in place ..." and
+# "label<TAB>to foreground ..." (3b, placed before the first show), figure
+# 5's as "label<TAB>before ... growth ...", from a benchmark's copy of its
+# figures.
 rows() {
   awk -v n="$2" '
     /^[1-5]\. / { on = ($1 == n ".") }
-    on && n == 1 && /ratio med/ {
+    on && n == 1 && /ratio med/ && !/hook.s cost/ {
       label = substr($0, 1, index($0, " n=") - 1); sub(/^ +/, "", label); sub(/ +$/, "", label)
       ratio = $0; sub(/.*\| ratio /, "", ratio); sub(/ \|.*/, "", ratio)
       verdict = $0; sub(/.*: /, "", verdict)
       print "1. tick/floor, " label "\t" ratio ", " verdict
+    }
+    on && n == 1 && /hook.s cost med/ {
+      label = substr($0, 1, index($0, " n=") - 1); sub(/^ +/, "", label); sub(/ +$/, "", label)
+      cost = $0; sub(/.*hook.s cost med /, "", cost); sub(/ a call.*/, "", cost)
+      ratio = ""
+      if ($0 ~ /\| ratio med/) { ratio = $0; sub(/.*\| ratio /, "", ratio); sub(/ \|.*/, "", ratio); ratio = ", " ratio }
+      verdict = $0; sub(/.*: /, "", verdict)
+      print "1. " label "\t" cost ratio ", " verdict
+    }
+    on && n == 3 && /^   3[ab]\. / { part = $1 }
+    on && n == 3 && /TimerMS +[0-9]+: n=/ {
+      timer = $0; sub(/: n=.*/, "", timer); sub(/^ +/, "", timer); gsub(/ +/, " ", timer)
+      verdict = $0; sub(/.*: /, "", verdict)
+      if (part == "3a.") {
+        p99 = $0; sub(/ x TimerMS \([0-9.]+ ms\)  max.*/, "", p99); sub(/.*p99 /, "", p99)
+        print "3a. timer alone, " timer ", to in place\tp99 " p99 " x TimerMS, " verdict
+      } else {
+        inplace = $0; sub(/.*first shown in place [0-9]+ \(/, "", inplace); sub(/\).*/, "", inplace)
+        print "3b. placed before show, " timer ", in place at first show\t" inplace ", " verdict
+      }
+    }
+    on && n == 3 && /show -> foreground/ {
+      p99 = $0; sub(/.*show -> foreground median [0-9.]+ ms p99 /, "", p99); sub(/ ms.*/, "", p99)
+      goal = $0; sub(/.*goal p99 <= /, "", goal); sub(/ ms.*/, "", goal)
+      verdict = $0; sub(/.*: /, "", verdict)
+      print "3b. placed before show, " timer ", show to foreground\tp99 " p99 " ms (goal " goal "), " verdict
     }
     on && n == 5 && / growth [-+]/ {
       label = $0; sub(/ +before.*/, "", label); sub(/^ +/, "", label)
@@ -99,10 +129,10 @@ run_bench "$BUILD_DIR" win32 "$BUILD_DIR/bench-run" "$figure"
 tee -a "$figures" <"$BUILD_DIR/bench-run.txt"
 
 if [ "$both" = 1 ]; then
-  echo "== Skylatch-x64.dll, 64-bit prefix: figures 1 and 5"
+  echo "== Skylatch-x64.dll, 64-bit prefix: figures 1, 3 and 5"
   : >"$BUILD_DIR/bench-x86-rows.txt"
   : >"$BUILD_DIR/bench-x64-rows.txt"
-  for pick in 1 5; do
+  for pick in 1 3 5; do
     if [ "$figure" = "" ] || [ "$figure" = "$pick" ]; then
       run_bench "$BUILD_DIR_X64" win64 "$BUILD_DIR_X64/bench-run-$pick" "$pick"
       rows "$BUILD_DIR/bench-run.txt" "$pick" >>"$BUILD_DIR/bench-x86-rows.txt"
@@ -111,11 +141,12 @@ if [ "$both" = 1 ]; then
   done
   {
     echo
-    echo "Figures 1 and 5 side by side (ratios: median and 99th percentile, goal median <= 1.3;" \
-      "growth over 100,000 ticks, goal none; each with met or missed):"
-    printf '%-56s %-32s %s\n' "" "Skylatch-x86.dll" "Skylatch-x64.dll"
+    echo "Figures 1, 3 and 5 side by side (ratios: median and 99th percentile, goal median <= 1.3, for" \
+      "SendMessage with the hook <= 1.05; reaction times and their goals; growth over 100,000 ticks, goal" \
+      "none; each with met or missed):"
+    printf '%-64s %-36s %s\n' "" "Skylatch-x86.dll" "Skylatch-x64.dll"
     paste "$BUILD_DIR/bench-x86-rows.txt" "$BUILD_DIR/bench-x64-rows.txt" |
-      awk -F '\t' '{ printf "%-56s %-32s %s\n", $1, $2, ($3 == $1 ? $4 : $4 " (" $3 ")") }'
+      awk -F '\t' '{ printf "%-64s %-36s %s\n", $1, $2, ($3 == $1 ? $4 : $4 " (" $3 ")") }'
     if [ "$figure" = "" ] || [ "$figure" = 5 ]; then
       echo "Sizes: Skylatch-x86.dll $(stat -c %s "$BUILD_DIR/bin/Skylatch-x86.dll") bytes," \
         "Skylatch-x64.dll $(stat -c %s "$BUILD_DIR_X64/bin/Skylatch-x64.dll") bytes (imports: 5a above)"

@@ -8,9 +8,9 @@
 # partly off the screen. It runs the same script twice:
 #   before  without the plug-in (skyhost --no-plugin): the popups stay where
 #           they were opened;
-#   after   with the plug-in: its watch timer puts the dialog beside the
-#           terminal window (`skylatch /c:w`) and centres the list over it
-#           (`skylatch /c:a`, the default).
+#   after   with the plug-in: before each popup is first shown it puts the
+#           dialog beside the terminal window (`skylatch /c:w`) and centres
+#           the list over it (`skylatch /c:a`, the default), then raises it.
 # Each run lists where each popup was created and where it is now and saves
 # a screenshot; the two are put side by side in one picture:
 #   $BUILD_DIR/demo-before.png, $BUILD_DIR/demo-after.png and
@@ -88,8 +88,8 @@ run_half() {
   fi
   rm -f "$shot"
   # The dialog is put behind every other window once it is open; the list
-  # popup reaches past the screen's right and bottom edges. The plug-in's
-  # timer (every 125 ms) finds each one while skyhost waits.
+  # popup reaches past the screen's right and bottom edges. The plug-in
+  # places each one as it is first shown and raises it right after.
   wine "$BUILD_DIR/bin/host_frame.exe" "${TERMINAL[@]}" -- \
     "$BUILD_DIR/bin/skyhost.exe" --echo --dismiss-boxes "$plugin" <<SCRIPT
 rem Popups go beside the terminal window

@@ -95,8 +95,10 @@ bool CreateStagedPopup(const PopupRequest& request) {
         AddChild(window, L"BUTTON", L"OK", BS_DEFPUSHBUTTON, client.right - 176, client.bottom - 36, 80, 26);
         AddChild(window, L"BUTTON", L"Cancel", BS_PUSHBUTTON, client.right - 88, client.bottom - 36, 80, 26);
     }
-    StagedPopup popup = {number, window, className, {}};
-    GetWindowRect(window, &popup.created);
+    // Where it was made: a plug-in may have placed it before its first
+    // show, which came inside CreateWindowExW (WS_VISIBLE).
+    StagedPopup popup = {number, window, className,
+                         {request.x, request.y, request.x + request.width, request.y + request.height}};
     Popups.push_back(popup);
     const RECT& r = popup.created;
     Out(L"popup " + std::to_wstring(number) + L" " + className + L" at " +

@@ -11,6 +11,7 @@
 #include "frame/options.h"
 #include "frame/plugin_state.h"
 #include "watch/raise.h"
+#include "watch/early.h"
 #include "watch/timer.h"
 
 namespace {
@@ -163,6 +164,9 @@ int LoadPlugin(SetTimerFunction setTimer) {
     LoadTableOption(OPTION_ALWAYS_CENTER, true);
     LoadTableOption(OPTION_RESTORE_FOCUS, true);
     if (!StartWatchTimer(setTimer)) return -1;
+    // After the last refusal, so that a refused load leaves no hook behind.
+    // Where it cannot run, the timer alone places the popups, silently.
+    if (EarlyPlacementWanted()) StartEarlyPlacement();
     AlignWithHost();
     if (announce) Printf(L"%s v%d.%d.%d loaded.\r\n", PLUGIN_NAME, PLUGIN_MAJOR, PLUGIN_MINOR, PLUGIN_BUILD);
     return 0;
@@ -171,6 +175,8 @@ int LoadPlugin(SetTimerFunction setTimer) {
 extern "C" int __stdcall InitializePlugin() { return LoadPlugin(SetTimer); }
 
 extern "C" int __stdcall ShutdownPlugin(int /*flag*/) {
+    // Before the DLL goes: a subclass left on a popup would run code that is gone.
+    StopEarlyPlacement();
     if (State.TimerId) {
         KillTimer(nullptr, State.TimerId);
         State.TimerId = 0;

@@ -27,6 +27,26 @@ struct FocusWait {
     DWORD Since;      // GetTickCount() at that attempt
 };
 
+// Slots of EarlySlots: popups followed from their creation to their first
+// show at once (src/watch/early.cpp); a popup made while all are taken is
+// left to the tick.
+constexpr int EARLY_SLOTS = 32;
+
+// Where a popup of EarlySlots stands between its creation and the tick that
+// records it.
+enum EarlyPhase {
+    EARLY_FREE,     // the slot is free
+    EARLY_WAITING,  // subclassed, not yet shown
+    EARLY_PLACING,  // inside its first show, the placement not yet written
+    EARLY_PLACED,   // placed at its first show and no longer subclassed; the
+                    // tick records and raises it but does not move it
+};
+
+struct EarlySlot {
+    HWND Window;
+    int Phase;  // EarlyPhase
+};
+
 // Screen rectangle with exclusive right and bottom edges, plus the size.
 struct ScreenRect {
     int Left;
@@ -63,6 +83,9 @@ struct PluginState {
     int NewPopupSeen;   // a popup was recorded during this tick's enumeration
     FocusWait Waiting;  // the restoration that waits (FocusPending FOCUS_WAITING)
     PluginOptions Options;
+    // Popups of the host thread placed before their first show, from their
+    // creation until the tick records them (src/watch/early.cpp).
+    EarlySlot EarlySlots[EARLY_SLOTS];
 };
 
 extern PluginState State;

@@ -18,6 +18,40 @@ int RecordPopup(HWND* list, HWND window) {
     return slot;
 }
 
+int FindEarlySlot(const EarlySlot* slots, HWND window) {
+    if (!window) return -1;
+    for (int slot = 0; slot < EARLY_SLOTS; ++slot)
+        if (slots[slot].Phase != EARLY_FREE && slots[slot].Window == window) return slot;
+    return -1;
+}
+
+int TakeEarlySlot(EarlySlot* slots, HWND window) {
+    for (int slot = 0; slot < EARLY_SLOTS; ++slot) {
+        if (slots[slot].Phase == EARLY_FREE) {
+            slots[slot].Window = window;
+            slots[slot].Phase = EARLY_WAITING;
+            return slot;
+        }
+    }
+    return -1;
+}
+
+bool IsPlacedBeforeShow(const EarlySlot* slots, HWND window) {
+    const int slot = FindEarlySlot(slots, window);
+    return slot >= 0 && slots[slot].Phase == EARLY_PLACED;
+}
+
+void ReleaseEarlySlot(EarlySlot* slots, HWND window) {
+    const int slot = FindEarlySlot(slots, window);
+    if (slot < 0) return;
+    slots[slot].Window = nullptr;
+    slots[slot].Phase = EARLY_FREE;
+}
+
+bool EarlyPlacementWanted(const wchar_t* value) { return !value || wcscmp(value, L"0") != 0; }
+
+bool ExportsSubclassOrdinals(DWORD major, DWORD minor) { return major > 5 || (major == 5 && minor >= 80); }
+
 bool RestorationWanted(int closed, int restoreFocus, HWND console2Window, HWND winTermWindow, HWND terminalWindow) {
     if (closed <= 0 || restoreFocus == RESTORE_NEVER) return false;
     if (restoreFocus == RESTORE_CONSOLE2_WINTERM)

@@ -18,6 +18,30 @@ int FindPopupSlot(const HWND* list, HWND window);
 // when every slot is taken (the window is then not recorded).
 int RecordPopup(HWND* list, HWND window);
 
+// The slot of slots (EARLY_SLOTS long) that follows window, or -1.
+int FindEarlySlot(const EarlySlot* slots, HWND window);
+
+// Gives window the lowest free slot of slots, waiting for its first show,
+// and returns its index; -1 when every slot is taken.
+int TakeEarlySlot(EarlySlot* slots, HWND window);
+
+// Whether window was placed at its first show and not yet recorded: the tick
+// then records and raises it without moving it.
+bool IsPlacedBeforeShow(const EarlySlot* slots, HWND window);
+
+// Frees window's slot, if it has one.
+void ReleaseEarlySlot(EarlySlot* slots, HWND window);
+
+// Whether the environment variable Skylatch_Early_Placement, given as its
+// text (null when unset), leaves placement before the first show on: only
+// the exact text "0" turns it off. Words are not read as numbers here.
+bool EarlyPlacementWanted(const wchar_t* value);
+
+// Whether a comctl32 of this version exports the subclass functions by
+// ordinal (SetWindowSubclass 410, RemoveWindowSubclass 412, DefSubclassProc
+// 413): version 5.80 and later. Version 6 also exports them by name.
+bool ExportsSubclassOrdinals(DWORD major, DWORD minor);
+
 // Whether closing `closed` recorded popups schedules a focus restoration:
 // never with restoreFocus 0, with 2 only while a terminal that keeps the
 // console hidden is known (a Console2, Windows Terminal or other

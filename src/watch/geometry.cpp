@@ -31,6 +31,29 @@ POINT CenteredPosition(const RECT& frame, int width, int height) {
     return position;
 }
 
+RECT MovedTo(const RECT& rect, POINT at) {
+    return RECT{at.x, at.y, at.x + RectWidth(rect), at.y + RectHeight(rect)};
+}
+
+RECT ClientRectAt(const RECT& window, const RECT& client, const RECT& at) {
+    return RECT{at.left + (client.left - window.left), at.top + (client.top - window.top),
+                at.right - (window.right - client.right), at.bottom - (window.bottom - client.bottom)};
+}
+
+RECT RectAfter(const WINDOWPOS& pos, const RECT& now) {
+    const int x = (pos.flags & SWP_NOMOVE) ? now.left : pos.x;
+    const int y = (pos.flags & SWP_NOMOVE) ? now.top : pos.y;
+    const int width = (pos.flags & SWP_NOSIZE) ? RectWidth(now) : pos.cx;
+    const int height = (pos.flags & SWP_NOSIZE) ? RectHeight(now) : pos.cy;
+    return RECT{x, y, x + width, y + height};
+}
+
+void MoveWindowPos(WINDOWPOS* pos, POINT at) {
+    pos->x = at.x;
+    pos->y = at.y;
+    pos->flags &= ~SWP_NOMOVE;
+}
+
 bool ReachesOutside(const RECT& client, const ScreenRect& screen) {
     return client.left < screen.Left || client.top < screen.Top || client.right > screen.Right ||
            client.bottom > screen.Bottom;

@@ -18,6 +18,23 @@ int HalfTowardZero(int value);
 // no clamping: a larger rectangle sticks out on both sides alike.
 POINT CenteredPosition(const RECT& frame, int width, int height);
 
+// rect moved so that its top-left corner is at, its size kept.
+RECT MovedTo(const RECT& rect, POINT at);
+
+// The client rectangle a window whose window and client rectangles are now
+// window and client would have with the window rectangle at: the frame
+// keeps its widths on every side.
+RECT ClientRectAt(const RECT& window, const RECT& client, const RECT& at);
+
+// The window rectangle a WINDOWPOS gives a window whose rectangle is now
+// now: the position from pos unless SWP_NOMOVE, the size from pos unless
+// SWP_NOSIZE, each otherwise from now.
+RECT RectAfter(const WINDOWPOS& pos, const RECT& now);
+
+// Makes pos put the window's top-left corner at: x and y written,
+// SWP_NOMOVE cleared; the size and every other flag are left as they are.
+void MoveWindowPos(WINDOWPOS* pos, POINT at);
+
 // True when client reaches outside screen on any side.
 bool ReachesOutside(const RECT& client, const ScreenRect& screen);
 

@@ -30,6 +30,43 @@ void MoveTo(HWND popup, POINT position, const RECT& rect) {
     MoveWindow(popup, position.x, position.y, RectWidth(rect), RectHeight(rect), TRUE);
 }
 
+// Whether popup's client area would reach outside the virtual screen with
+// the window rectangle rect: its frame keeps the widths it has now. A popup
+// whose frame cannot be read counts as inside.
+bool ReachesOffVirtualScreen(HWND popup, const RECT& rect) {
+    WINDOWINFO info = {};
+    info.cbSize = sizeof info;
+    if (!GetWindowInfo(popup, &info)) return false;
+    return ReachesOutside(ClientRectAt(info.rcWindow, info.rcClient, rect), State.VirtualScreen);
+}
+
+// Where a popup with the window rectangle rect is centred in the work area
+// of the monitor that rectangle is on, or of the primary monitor when it is
+// on none.
+POINT WorkAreaCentre(const RECT& rect) {
+    const RECT work = WorkArea(MonitorFromRect(&rect, MONITOR_DEFAULTTOPRIMARY));
+    return CenteredPosition(work, RectWidth(rect), RectHeight(rect));
+}
+
+// Where a popup with the window rectangle rect is centred over host; in its
+// work area instead when host is null, hidden or reaches off the screens.
+POINT HostCentre(HWND host, const RECT& rect) {
+    if (!host || IsOffVirtualScreen(host) || !IsWindowVisible(host)) return WorkAreaCentre(rect);
+    return CenteredPosition(WindowRect(host), RectWidth(rect), RectHeight(rect));
+}
+
+// Where a popup with the window rectangle rect goes beside host, in *at:
+// 0 when a side fits, 1 when none does or host is hidden or on no monitor,
+// -1 for a null host.
+int BesideHost(HWND host, const RECT& rect, POINT* at) {
+    if (!host) return -1;
+    if (!IsWindowVisible(host)) return 1;
+    const RECT hostRect = WindowRect(host);
+    const HMONITOR monitor = MonitorFromWindow(host, MONITOR_DEFAULTTONULL);
+    if (!monitor) return 1;
+    return BesidePosition(hostRect, WorkArea(monitor), RectWidth(rect), RectHeight(rect), at) ? 0 : 1;
+}
+
 }  // namespace
 
 BOOL CALLBACK InspectThreadWindow(HWND window, LPARAM) {
@@ -45,15 +82,42 @@ BOOL CALLBACK InspectThreadWindow(HWND window, LPARAM) {
     if (!IsWatchedPopupClass(className)) return TRUE;
 
     if (FindPopupSlot(State.PopupList, window) >= 0) return TRUE;
+    // A popup placed at its first show stands where it was first seen; a
+    // dialog may have resized itself since, and is not chased.
+    const bool placedBeforeShow = IsPlacedBeforeShow(State.EarlySlots, window);
     // A full list records nothing: the popup is then handled again on every
     // tick until a slot is freed.
-    if (RecordPopup(State.PopupList, window) >= 0) State.NewPopupSeen = 1;
+    if (RecordPopup(State.PopupList, window) >= 0) {
+        State.NewPopupSeen = 1;
+        // Its slot is free for the next popup. (A popup still waiting for
+        // its first show keeps its slot and its subclass: it is visible only
+        // because it was shown some other way, and early.cpp lets it go.)
+        if (placedBeforeShow) ReleaseEarlySlot(State.EarlySlots, window);
+    }
 
     RaiseAndFocusWindow(window);
-    if (State.Options.AlwaysCenter == CENTER_BESIDE) PlaceBesideHostWindow(GetHostWindow(), window);
-    if (State.Options.AlwaysCenter == CENTER_ALWAYS || IsOffVirtualScreen(window))
-        CenterOnHostWindow(window, GetHostWindow());
+    if (placedBeforeShow) return TRUE;
+    const RECT rect = WindowRect(window);
+    POINT at;
+    if (PlacementFor(window, rect, &at)) MoveTo(window, at, rect);
     return TRUE;
+}
+
+bool PlacementFor(HWND popup, const RECT& rect, POINT* at) {
+    RECT placed = rect;
+    bool moved = false;
+    POINT beside;
+    if (State.Options.AlwaysCenter == CENTER_BESIDE && BesideHost(GetHostWindow(), placed, &beside) == 0) {
+        placed = MovedTo(placed, beside);
+        moved = true;
+    }
+    // Tested where the popup stands after the step above.
+    if (State.Options.AlwaysCenter == CENTER_ALWAYS || ReachesOffVirtualScreen(popup, placed)) {
+        placed = MovedTo(placed, HostCentre(GetHostWindow(), placed));
+        moved = true;
+    }
+    if (moved) *at = POINT{placed.left, placed.top};
+    return moved;
 }
 
 BOOL IsOffVirtualScreen(HWND window) {
@@ -64,34 +128,22 @@ BOOL IsOffVirtualScreen(HWND window) {
 }
 
 int CenterOnWorkArea(HWND popup) {
-    const RECT work = WorkArea(MonitorFromWindow(popup, MONITOR_DEFAULTTOPRIMARY));
     const RECT rect = WindowRect(popup);
-    MoveTo(popup, CenteredPosition(work, RectWidth(rect), RectHeight(rect)), rect);
+    MoveTo(popup, WorkAreaCentre(rect), rect);
     return 0;
 }
 
 int CenterOnHostWindow(HWND popup, HWND host) {
-    if (!host || IsOffVirtualScreen(host) || !IsWindowVisible(host)) {
-        CenterOnWorkArea(popup);
-        return 0;
-    }
-    const RECT hostRect = WindowRect(host);
     const RECT rect = WindowRect(popup);
-    MoveTo(popup, CenteredPosition(hostRect, RectWidth(rect), RectHeight(rect)), rect);
+    MoveTo(popup, HostCentre(host, rect), rect);
     return 0;
 }
 
 int PlaceBesideHostWindow(HWND host, HWND popup) {
     if (!host || !popup) return -1;
-    if (!IsWindowVisible(host)) return 1;
-
-    const RECT hostRect = WindowRect(host);
     const RECT rect = WindowRect(popup);
-    const HMONITOR monitor = MonitorFromWindow(host, MONITOR_DEFAULTTONULL);
-    if (!monitor) return 1;
-
     POINT position;
-    if (!BesidePosition(hostRect, WorkArea(monitor), RectWidth(rect), RectHeight(rect), &position)) return 1;
-    MoveTo(popup, position, rect);
-    return 0;
+    const int result = BesideHost(host, rect, &position);
+    if (result == 0) MoveTo(popup, position, rect);
+    return result;
 }

@@ -86,6 +86,13 @@ void CALLBACK WatchTimerProc(HWND, UINT, UINT_PTR, DWORD) {
     // unless it waits for a host window that does not answer.
     if (State.FocusPending && FollowPendingFocus(host)) return;
 
+    InspectNewPopups();
+
+    State.ScreenRefreshCounter = NextRefreshCounter(State.ScreenRefreshCounter, State.ScreenRefreshTicks);
+    if (State.ScreenRefreshCounter == 0) RefreshVirtualScreen();
+}
+
+void InspectNewPopups() {
     const int closed = PurgeClosedPopups();
     if (RestorationWanted(closed, State.Options.RestoreFocus, State.Console2Window, State.WinTermWindow,
                           State.TerminalWindow))
@@ -94,9 +101,6 @@ void CALLBACK WatchTimerProc(HWND, UINT, UINT_PTR, DWORD) {
     State.NewPopupSeen = 0;
     EnumThreadWindows(State.MainThreadId, InspectThreadWindow, 0);
     State.FocusPending = PendingAfterEnumeration(State.FocusPending, State.NewPopupSeen);
-
-    State.ScreenRefreshCounter = NextRefreshCounter(State.ScreenRefreshCounter, State.ScreenRefreshTicks);
-    if (State.ScreenRefreshCounter == 0) RefreshVirtualScreen();
 }
 
 int AlignConsoleWindow(HWND target) {

@@ -5,6 +5,12 @@
 
 void CALLBACK WatchTimerProc(HWND window, UINT message, UINT_PTR timerId, DWORD time);
 
+// The tick's new-popup part: forgets destroyed popups (scheduling a focus
+// restoration when RestoreFocus asks for one), records, raises and places
+// every new popup of the host thread, and lets a popup recorded now cancel
+// a pending restoration.
+void InspectNewPopups();
+
 // Moves and hides the console window onto target's rectangle; 1 when moved.
 int AlignConsoleWindow(HWND target);
 

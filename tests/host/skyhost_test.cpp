@@ -249,8 +249,11 @@ TEST(Skyhost, APluginOfTheOtherWidthIsNamedAsSuch) {
 
 // The popup is staged off-screen and the host then only waits for input:
 // the plug-in's timer must still run and bring it into view while no line
-// arrives.
+// arrives. The placement before the first show is off, so that only the
+// timer can do it.
 TEST(Skyhost, TimerRunsWhileTheHostWaitsForInput) {
+    SetEnvironmentVariableW(L"Skylatch_Early_Placement", L"0");
+    const auto unset = MakeScopeExit([] { SetEnvironmentVariableW(L"Skylatch_Early_Placement", nullptr); });
     bool placed = false;
     auto inView = [&placed] {
         HWND popup = FindWindowW(L"#32770", L"Staged while waiting");
@@ -269,6 +272,28 @@ TEST(Skyhost, TimerRunsWhileTheHostWaitsForInput) {
     ASSERT_NE(first, std::string::npos) << run.out;
     EXPECT_NE(run.out.compare(first + created.size(), 23, "now at (-2000,-2000)-(-"), 0) << run.out;
     EXPECT_NE(run.out.find(created + "closed\r\n"), std::string::npos) << run.out;
+}
+
+// With the placement before the first show, the popup staged off-screen is
+// in view from its first show, and raised while the host waits for input:
+// the raise is a message that the host's wait dispatches.
+TEST(Skyhost, PopupIsInViewFromItsFirstShowAndRaisedWhileTheHostWaits) {
+    bool raised = false;
+    RECT seen = {};
+    auto inFront = [&] {
+        HWND popup = FindWindowW(L"#32770", L"Staged early");
+        raised = popup && GetForegroundWindow() == popup && GetWindowRect(popup, &seen);
+        return raised;
+    };
+    SkyhostRun run = RunSkyhost(Quoted(PluginPath()), {{"popup dialog -2000 -2000 300 200 Staged early\n", 5000, inFront},
+                                                       {"popups\nclose 1\n", 0, nullptr}});
+    ASSERT_TRUE(run.finished) << Describe(run);
+    EXPECT_EQ(run.end, 0u);
+    EXPECT_TRUE(raised) << run.out;
+    EXPECT_GT(seen.left, -1000) << run.out;
+    EXPECT_NE(run.out.find("popup 1 #32770 at (-2000,-2000)-(-1700,-1800)\r\n"), std::string::npos) << run.out;
+    const std::string created = "popup 1 #32770: created at (-2000,-2000)-(-1700,-1800), now at (";
+    EXPECT_NE(run.out.find(created), std::string::npos) << run.out;
 }
 
 TEST(Skyhost, DismissesTheHelpBox) {

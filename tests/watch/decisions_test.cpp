@@ -42,6 +42,60 @@ TEST(PopupList, FillsTheLowestFreeSlotAndRefusesWhenFull) {
     EXPECT_EQ(9, RecordPopup(list, Handle(0x998)));
 }
 
+TEST(EarlySlots, FollowFromCreationToTheRecord) {
+    EarlySlot slots[EARLY_SLOTS] = {};
+    for (int i = 0; i < EARLY_SLOTS; ++i) ASSERT_EQ(i, TakeEarlySlot(slots, Handle(0x100 + i)));
+    EXPECT_EQ(EARLY_WAITING, slots[7].Phase);
+    EXPECT_EQ(-1, TakeEarlySlot(slots, Handle(0x999))) << "all taken: the tick places it";
+    EXPECT_EQ(-1, FindEarlySlot(slots, Handle(0x999)));
+    EXPECT_EQ(31, FindEarlySlot(slots, Handle(0x100 + 31)));
+    EXPECT_EQ(-1, FindEarlySlot(slots, nullptr)) << "a free slot is no null window's";
+
+    EXPECT_FALSE(IsPlacedBeforeShow(slots, Handle(0x105))) << "waiting";
+    slots[5].Phase = EARLY_PLACING;
+    EXPECT_FALSE(IsPlacedBeforeShow(slots, Handle(0x105))) << "placing";
+    slots[5].Phase = EARLY_PLACED;
+    EXPECT_TRUE(IsPlacedBeforeShow(slots, Handle(0x105)));
+    EXPECT_FALSE(IsPlacedBeforeShow(slots, Handle(0x999)));
+
+    ReleaseEarlySlot(slots, Handle(0x105));
+    ReleaseEarlySlot(slots, Handle(0x109));
+    ReleaseEarlySlot(slots, Handle(0x999));  // none: nothing changes
+    EXPECT_EQ(-1, FindEarlySlot(slots, Handle(0x105)));
+    EXPECT_EQ(EARLY_FREE, slots[5].Phase);
+    EXPECT_EQ(5, TakeEarlySlot(slots, Handle(0x998)));
+    EXPECT_EQ(9, TakeEarlySlot(slots, Handle(0x997)));
+    EXPECT_EQ(-1, TakeEarlySlot(slots, Handle(0x996)));
+}
+
+TEST(EarlyPlacementWanted, OnlyTheExactTextZeroTurnsItOff) {
+    const struct {
+        const wchar_t* value;
+        bool wanted;
+    } cases[] = {
+        {nullptr, true}, {L"0", false}, {L"", true},   {L"00", true}, {L" 0", true}, {L"0 ", true},
+        {L"0x0", true},  {L"1", true},  {L"no", true}, {L"NO", true}, {L"off", true}, {L"-0", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value ? testing::PrintToString(std::wstring(c.value)) : std::string("unset"));
+        EXPECT_EQ(c.wanted, EarlyPlacementWanted(c.value));
+    }
+}
+
+TEST(ExportsSubclassOrdinals, FromComctl32Version5Point80) {
+    const struct {
+        DWORD major, minor;
+        bool ordinals;
+    } cases[] = {
+        {4, 72, false}, {5, 0, false}, {5, 79, false}, {5, 80, true}, {5, 81, true}, {5, 82, true}, {6, 0, true},
+        {6, 10, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.major << "." << c.minor);
+        EXPECT_EQ(c.ordinals, ExportsSubclassOrdinals(c.major, c.minor));
+    }
+}
+
 TEST(RestorationWanted, ByRestoreFocusAndHost) {
     HWND host = Handle(0x1234);
     const struct {

@@ -53,6 +53,48 @@ struct OutsideCase {
     bool outside;
 };
 
+TEST(MovedTo, KeepsTheSize) {
+    EXPECT_EQ(Rect(-5, 7, 295, 207), MovedTo(Rect(3000, 3000, 3300, 3200), POINT{-5, 7}));
+}
+
+TEST(ClientRectAt, KeepsTheFrameWidthsOnEverySide) {
+    // A captioned window: 3 px sides, a 22 px caption and border on top.
+    const RECT window = Rect(100, 100, 400, 300), client = Rect(103, 125, 397, 297);
+    EXPECT_EQ(Rect(-47, 35, 247, 207), ClientRectAt(window, client, Rect(-50, 10, 250, 210)));
+    // Another size: the frame stays, the client area takes the difference.
+    EXPECT_EQ(Rect(3, 25, 497, 397), ClientRectAt(window, client, Rect(0, 0, 500, 400)));
+}
+
+TEST(RectAfter, PositionAndSizeFromTheWindowPosUnlessItsFlagsSayNo) {
+    const RECT now = Rect(10, 20, 310, 220);
+    const struct {
+        const char* name;
+        UINT flags;
+        RECT expected;
+    } cases[] = {
+        {"both", SWP_SHOWWINDOW, Rect(-3000, 50, -2600, 150)},
+        {"no move", SWP_SHOWWINDOW | SWP_NOMOVE, Rect(10, 20, 410, 120)},
+        {"no size", SWP_SHOWWINDOW | SWP_NOSIZE, Rect(-3000, 50, -2700, 250)},
+        {"neither", SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER, now},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WINDOWPOS pos = {nullptr, nullptr, -3000, 50, 400, 100, c.flags};
+        EXPECT_EQ(c.expected, RectAfter(pos, now));
+    }
+}
+
+TEST(MoveWindowPos, WritesTheCornerAndClearsOnlyNoMove) {
+    const UINT others = SWP_SHOWWINDOW | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
+    WINDOWPOS pos = {nullptr, nullptr, 0, 0, 7, 9, others | SWP_NOMOVE};
+    MoveWindowPos(&pos, POINT{-12, 345});
+    EXPECT_EQ(-12, pos.x);
+    EXPECT_EQ(345, pos.y);
+    EXPECT_EQ(7, pos.cx);
+    EXPECT_EQ(9, pos.cy);
+    EXPECT_EQ(others, pos.flags);
+}
+
 TEST(ReachesOutside, TestsEachEdgeOfTheVirtualScreen) {
     const ScreenRect one = Screen(0, 0, 1920, 1080);
     const ScreenRect two = Screen(-1024, 0, 1280, 1024);  // a monitor left of the primary

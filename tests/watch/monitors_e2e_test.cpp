@@ -66,8 +66,10 @@ TEST_F(TwoMonitors, CentringWithoutHostUsesThePopupsOwnMonitor) {
     HWND left = MakeDialog(-1100, 100, 300, 200);
     EXPECT_TRUE(BecomesAt(left, CentreOver(LEFT, 300, 200)));
     // In the strip below the left monitor, on no monitor: the primary's.
-    HWND nowhere = MakeDialog(-900, 850, 300, 100);
-    ASSERT_EQ(nullptr, MonitorFromWindow(nowhere, MONITOR_DEFAULTTONULL)) << DescribeWindow(nowhere);
+    // (Where it is made: the plug-in may have placed it before its first show.)
+    const RECT strip = {-900, 850, -900 + 300, 850 + 100};
+    ASSERT_EQ(nullptr, MonitorFromRect(&strip, MONITOR_DEFAULTTONULL)) << strip;
+    HWND nowhere = MakeDialog(strip.left, strip.top, 300, 100);
     EXPECT_TRUE(BecomesAt(nowhere, CentreOver(PRIMARY, 300, 100)));
     HWND primary = MakeDialog(1000, 900, 300, 200);
     EXPECT_TRUE(BecomesAt(primary, CentreOver(PRIMARY, 300, 200)));

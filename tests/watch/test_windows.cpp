@@ -25,10 +25,10 @@ DWORD WINAPI RunOtherThread(LPVOID ready) {
 
 }  // namespace
 
-ScopedWindowClass::ScopedWindowClass(LPCWSTR name) : name_(name) {
+ScopedWindowClass::ScopedWindowClass(LPCWSTR name, WNDPROC procedure) : name_(name) {
     WNDCLASSEXW windowClass = {};
     windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.lpfnWndProc = procedure;
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
@@ -53,6 +53,15 @@ HWND MakeWindow(LPCWSTR className, int x, int y, int width, int height, bool vis
         ADD_FAILURE() << "CreateWindowExW of class " << Narrow(className) << " failed with error " << GetLastError();
     if (window && visible) ShowWindow(window, SW_SHOWNOACTIVATE);
     return window;
+}
+
+::testing::AssertionResult HasItsClassProcedure(HWND window) {
+    const LONG_PTR own = GetWindowLongPtrW(window, GWLP_WNDPROC);
+    const ULONG_PTR fromClass = GetClassLongPtrW(window, GCLP_WNDPROC);
+    if (own && static_cast<ULONG_PTR>(own) == fromClass)
+        return ::testing::AssertionSuccess() << DescribeWindow(window) << " has its class's procedure";
+    return ::testing::AssertionFailure() << DescribeWindow(window) << " has the procedure " << reinterpret_cast<void*>(own)
+                                         << ", its class " << reinterpret_cast<void*>(fromClass);
 }
 
 RECT WindowRectOf(HWND window) {

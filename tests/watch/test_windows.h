@@ -13,13 +13,13 @@
 
 #include "support/window_checks.h"
 
-// Registers a window class of the given name (DefWindowProc) for this
-// module; unregisters it when it goes out of scope. Class names are
-// compared without case, so only one of "TakeCommandListBox" and
-// "takecommandlistbox" can be registered at a time.
+// Registers a window class of the given name (with procedure, by default
+// DefWindowProc) for this module; unregisters it when it goes out of scope.
+// Class names are compared without case, so only one of
+// "TakeCommandListBox" and "takecommandlistbox" can be registered at a time.
 class ScopedWindowClass {
 public:
-    explicit ScopedWindowClass(LPCWSTR name);
+    explicit ScopedWindowClass(LPCWSTR name, WNDPROC procedure = DefWindowProcW);
     ~ScopedWindowClass();
     ScopedWindowClass(const ScopedWindowClass&) = delete;
     ScopedWindowClass& operator=(const ScopedWindowClass&) = delete;
@@ -40,6 +40,10 @@ HWND MakeWindow(LPCWSTR className, int x, int y, int width, int height, bool vis
 inline HWND MakeDialog(int x, int y, int width = 300, int height = 200, bool visible = true) {
     return MakeWindow(L"#32770", x, y, width, height, visible);
 }
+
+// The window procedure a window of this class gets from its class, and the
+// one this window has now: they differ while the window is subclassed.
+::testing::AssertionResult HasItsClassProcedure(HWND window);
 
 RECT WindowRectOf(HWND window);
 POINT TopLeftOf(HWND window);

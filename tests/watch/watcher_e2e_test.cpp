@@ -1,12 +1,18 @@
 // The real plug-in loaded the way the host loads it, its timer ticking on
 // this thread while the test pumps messages: popups of this thread are
 // recognised, raised and placed, and the focus goes back after they close.
+// Every case runs twice: with the placement before the first show
+// (/EarlyPlacement, the default) and with Skylatch_Early_Placement=0
+// (/TimerOnly), where the timer alone does it, exactly as before that
+// placement existed. What the placement before the first show adds is in
+// early_e2e_test.cpp.
 //
 // Started by CTest, the test process has no console window, so the host
 // window is null unless a test makes a console of its own.
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "support/plugin_module.h"
@@ -42,15 +48,21 @@ POINT CentreOver(const RECT& frame, HWND window) {
                  frame.top + ((frame.bottom - frame.top) - (rect.bottom - rect.top)) / 2};
 }
 
-class Watcher : public testing::Test {
+// Whether the placement before the first show is on.
+enum Placement { EARLY_PLACEMENT, TIMER_ONLY };
+
+class Watcher : public testing::TestWithParam<Placement> {
 protected:
     void TearDown() override { plugin_.reset(); }
+
+    bool Early() const { return GetParam() == EARLY_PLACEMENT; }
 
     // Loads the plug-in afresh with the two placement options.
     void Load(const wchar_t* alwaysCenter, const wchar_t* restoreFocus = L"2") {
         plugin_.reset();
         wchar_t timer[16];
         wsprintfW(timer, L"%d", TIMER_MS);
+        SetEnvironmentVariableW(L"Skylatch_Early_Placement", Early() ? nullptr : L"0");
         SetEnvironmentVariableW(L"Skylatch_Timer", timer);
         SetEnvironmentVariableW(L"Skylatch_Console2_Only", L"0");
         SetEnvironmentVariableW(L"Skylatch_Always_Center", alwaysCenter);
@@ -75,15 +87,17 @@ protected:
             << "wanted the console window visible at " << POINT{x, y} << ", it is " << DescribeWindow(console_);
     }
 
-    // A popup made off-screen and waited for until the watcher has handled
+    // A popup made off-screen and waited for until the watcher has raised
     // it: every window of this thread visible at that time has been
-    // through one enumeration.
+    // through one enumeration (the tick's, or the one right after a first
+    // show). Its move would prove nothing: placed before its first show,
+    // it is never seen off-screen.
     ::testing::AssertionResult HandledSentinel() {
         HWND sentinel = MakeDialog(AWAY, AWAY, 120, 80);
-        if (PumpUntil([&] { return !IsAt(sentinel, POINT{AWAY, AWAY}); }, WAIT_MS))
+        if (PumpUntil([&] { return GetForegroundWindow() == sentinel; }, WAIT_MS))
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "the watcher did not move the sentinel popup within " << WAIT_MS
-                                             << " ms: " << DescribeWindow(sentinel);
+        return ::testing::AssertionFailure() << "the watcher did not raise the sentinel popup within " << WAIT_MS
+                                             << " ms: " << DescribeWindow(sentinel) << "; " << ForegroundText();
     }
 
     std::unique_ptr<PluginModule> plugin_;
@@ -91,7 +105,7 @@ protected:
     HWND console_ = nullptr;
 };
 
-TEST_F(Watcher, EachPopupClassIsRaisedAndCentredOnce) {
+TEST_P(Watcher, EachPopupClassIsRaisedAndCentredOnce) {
     ScopedWindowClass listBox(L"TakeCommandListBox");
     ASSERT_TRUE(listBox.Registered());
     Load(L"1");
@@ -116,7 +130,7 @@ TEST_F(Watcher, EachPopupClassIsRaisedAndCentredOnce) {
     }
 }
 
-TEST_F(Watcher, HiddenWindowsAndOtherClassesArePassedOver) {
+TEST_P(Watcher, HiddenWindowsAndOtherClassesArePassedOver) {
     ScopedWindowClass lowerCase(L"takecommandlistbox");
     ASSERT_TRUE(lowerCase.Registered());
     Load(L"1");
@@ -136,7 +150,7 @@ TEST_F(Watcher, HiddenWindowsAndOtherClassesArePassedOver) {
     EXPECT_EQ(hidden, GetForegroundWindow());
 }
 
-TEST_F(Watcher, AsNeededMovesOnlyPopupsReachingOffScreen) {
+TEST_P(Watcher, AsNeededMovesOnlyPopupsReachingOffScreen) {
     for (const wchar_t* mode : {L"0", L"-1"}) {  // any value but 1 and 2 acts as 0
         SCOPED_TRACE(testing::PrintToString(std::wstring(mode)));
         Load(mode);
@@ -156,13 +170,13 @@ TEST_F(Watcher, AsNeededMovesOnlyPopupsReachingOffScreen) {
     }
 }
 
-TEST_F(Watcher, AlwaysCentreMovesEveryNewPopup) {
+TEST_P(Watcher, AlwaysCentreMovesEveryNewPopup) {
     Load(L"1");
     HWND inside = MakeDialog(200, 200);
     EXPECT_TRUE(BecomesAt(inside, CentreOver(PrimaryWorkArea(), inside)));
 }
 
-TEST_F(Watcher, BesideWithoutHostWindowCentresOnlyWhenNeeded) {
+TEST_P(Watcher, BesideWithoutHostWindowCentresOnlyWhenNeeded) {
     Load(L"2");
     const POINT at = {200, 200};
     HWND inside = MakeDialog(at.x, at.y);
@@ -172,7 +186,7 @@ TEST_F(Watcher, BesideWithoutHostWindowCentresOnlyWhenNeeded) {
     EXPECT_TRUE(StaysAt(inside, at));
 }
 
-TEST_F(Watcher, ConsoleWindowIsTheHostForCentringAndBeside) {
+TEST_P(Watcher, ConsoleWindowIsTheHostForCentringAndBeside) {
     ASSERT_NO_FATAL_FAILURE(MakeConsole(100, 100));
     const RECT host = WindowRectOf(console_);
 
@@ -188,8 +202,14 @@ TEST_F(Watcher, ConsoleWindowIsTheHostForCentringAndBeside) {
     EXPECT_EQ(beside, GetForegroundWindow());
 }
 
-TEST_F(Watcher, ThirtyThirdPopupIsPlacedOnEveryTickUntilASlotFrees) {
+TEST_P(Watcher, ThirtyThirdPopupIsPlacedOnEveryTickUntilASlotFrees) {
     Load(L"1");
+    // Popups that the placement before the first show missed are the
+    // tick's, as before: with all its slots taken by popups not yet shown,
+    // it misses every popup below. (One it placed the tick raises but never
+    // moves: early_e2e_test.cpp.)
+    if (Early())
+        for (int i = 0; i < 32; ++i) MakeDialog(AWAY, AWAY, 120, 80, false);
     // With the foreground on this thread no raise touches the foreground
     // lock, whose change notice would make Wine rework all 33 windows.
     ASSERT_TRUE(MakeForeground(bystander_));
@@ -224,7 +244,7 @@ TEST_F(Watcher, ThirtyThirdPopupIsPlacedOnEveryTickUntilASlotFrees) {
     EXPECT_TRUE(StaysAt(extra, DRAGGED));
 }
 
-TEST_F(Watcher, ClosedPopupGivesTheFocusBackToTheHostWindow) {
+TEST_P(Watcher, ClosedPopupGivesTheFocusBackToTheHostWindow) {
     ASSERT_NO_FATAL_FAILURE(MakeConsole(100, 100));
     const struct {
         const wchar_t* restoreFocus;
@@ -248,7 +268,7 @@ TEST_F(Watcher, ClosedPopupGivesTheFocusBackToTheHostWindow) {
     }
 }
 
-TEST_F(Watcher, NewPopupInTheSameTickKeepsTheFocus) {
+TEST_P(Watcher, NewPopupInTheSameTickKeepsTheFocus) {
     ASSERT_NO_FATAL_FAILURE(MakeConsole(100, 100));
     Load(L"1", L"1");
     HWND closing = MakeDialog(AWAY, AWAY);
@@ -260,5 +280,10 @@ TEST_F(Watcher, NewPopupInTheSameTickKeepsTheFocus) {
     PumpFor(QUIET_MS);
     EXPECT_EQ(next, GetForegroundWindow());
 }
+
+INSTANTIATE_TEST_SUITE_P(Placement, Watcher, testing::Values(EARLY_PLACEMENT, TIMER_ONLY),
+                         [](const testing::TestParamInfo<Placement>& info) {
+                             return std::string(info.param == EARLY_PLACEMENT ? "EarlyPlacement" : "TimerOnly");
+                         });
 
 }  // namespace
