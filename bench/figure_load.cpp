@@ -83,7 +83,9 @@ UINT_PTR floorTimer = 0;
 // The calls that the placement before the first show cannot avoid at load
 // and at shutdown: comctl32 loaded and its three functions found, a
 // message-only window of a class of its own, the CBT hook; and their undoing.
-LRESULT CALLBACK PassOn(int code, WPARAM wParam, LPARAM lParam) { return CallNextHookEx(nullptr, code, wParam, lParam); }
+LRESULT CALLBACK PassOn(int code, WPARAM wParam, LPARAM lParam) {
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
 HMODULE floorComctl32 = nullptr;
 HWND floorWindow = nullptr;
 HHOOK floorHook = nullptr;

@@ -261,7 +261,8 @@ void PrintEarlyReactions(int timerMs, const EarlyReactions& r) {
     const Summary call = Summarize(r.ShowCalls), wait = Summarize(r.ToDispatch), pass = Summarize(r.Passes);
     Print(
         "  %-13s of which: show -> the raising message dispatched median %.1f ms p99 %.1f ms; that message (the"
-        " new-popup pass and its raise) median %.1f ms p99 %.1f ms; ShowWindow itself took median %.1f ms p99 %.1f ms\n",
+        " new-popup pass and its raise) median %.1f ms p99 %.1f ms; ShowWindow itself took median %.1f ms p99 %.1f "
+        "ms\n",
         "", wait.Median, wait.P99, pass.Median, pass.P99, call.Median, call.P99);
 }
 

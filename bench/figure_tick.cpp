@@ -112,8 +112,8 @@ void PrintHookComparison(const char* name, int pairs, int callsPerSample, double
     const Summary a = Summarize(hooked), b = Summarize(bare);
     const double ratio = a.Median / b.Median;
     if (b.Median < 1.0) {  // nothing to compare with: the cost alone
-        Print("  %-34s n=%-5d op med %8.2f us p99 %8.2f us | hook's cost med %+.2f us a call | cost, no goal: -\n", name,
-              pairs, a.Median, a.P99, a.Median / callsPerSample);
+        Print("  %-34s n=%-5d op med %8.2f us p99 %8.2f us | hook's cost med %+.2f us a call | cost, no goal: -\n",
+              name, pairs, a.Median, a.P99, a.Median / callsPerSample);
         return;
     }
     char verdict[64];
@@ -132,8 +132,8 @@ void PrintHookComparison(const char* name, int pairs, int callsPerSample, double
 // message-only window, whose making costs Wine no X window, so that the
 // hook's own part shows.
 void MakeUnwatchedWindow() {
-    DestroyWindow(CreateWindowExW(0, L"Static", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr),
-                                  nullptr));
+    DestroyWindow(
+        CreateWindowExW(0, L"Static", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr));
 }
 // A popup the hook follows (never shown): subclassed when made, let go at
 // its WM_NCDESTROY.

@@ -97,8 +97,8 @@ bool CreateStagedPopup(const PopupRequest& request) {
     }
     // Where it was made: a plug-in may have placed it before its first
     // show, which came inside CreateWindowExW (WS_VISIBLE).
-    StagedPopup popup = {number, window, className,
-                         {request.x, request.y, request.x + request.width, request.y + request.height}};
+    StagedPopup popup = {
+        number, window, className, {request.x, request.y, request.x + request.width, request.y + request.height}};
     Popups.push_back(popup);
     const RECT& r = popup.created;
     Out(L"popup " + std::to_wstring(number) + L" " + className + L" at " +

@@ -31,9 +31,7 @@ POINT CenteredPosition(const RECT& frame, int width, int height) {
     return position;
 }
 
-RECT MovedTo(const RECT& rect, POINT at) {
-    return RECT{at.x, at.y, at.x + RectWidth(rect), at.y + RectHeight(rect)};
-}
+RECT MovedTo(const RECT& rect, POINT at) { return RECT{at.x, at.y, at.x + RectWidth(rect), at.y + RectHeight(rect)}; }
 
 RECT ClientRectAt(const RECT& window, const RECT& client, const RECT& at) {
     return RECT{at.left + (client.left - window.left), at.top + (client.top - window.top),

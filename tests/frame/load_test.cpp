@@ -12,6 +12,7 @@
 #include "support/win32_checks.h"
 #include "frame/unique.h"
 #include "takecmd/hostkit.h"
+#include "watch/early.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ protected:
         HostSetVariable(L"_pipe", L"0");
         HostSetVariable(L"_batch", L"0");
         for (const wchar_t* name : {L"noloadmsg", L"Skylatch_Timer", L"Skylatch_Console2_Only",
-                                    L"Skylatch_Always_Center", L"Skylatch_Restore_Focus"})
+                                    L"Skylatch_Always_Center", L"Skylatch_Restore_Focus", L"Skylatch_Early_Placement"})
             SetEnvironmentVariableW(name, nullptr);
     }
     void TearDown() override {
@@ -54,6 +55,32 @@ TEST_F(LoadTest, LoadsAnnouncesAndStartsTheTimer) {
     EXPECT_EQ(nullptr, State.TerminalWindow) << "no pseudo console here";
     EXPECT_EQ(GetSystemMetrics(SM_CXVIRTUALSCREEN), State.VirtualScreen.Width);
     EXPECT_EQ(State.VirtualScreen.Left + State.VirtualScreen.Width, State.VirtualScreen.Right);
+}
+
+// The placement before the first show is started after every check that
+// can refuse the load, and stopped by the unload.
+TEST_F(LoadTest, TheHookComesWithALoadThatGoesOnAndGoesWithTheUnload) {
+    ASSERT_EQ(0, InitializePlugin());
+    EXPECT_TRUE(EarlyPlacementRunning());
+    ShutdownPlugin(0);
+    EXPECT_FALSE(EarlyPlacementRunning());
+
+    // Refused by Console2Only, or for want of a timer: no hook.
+    ResetPluginState();
+    SetEnvironmentVariableW(L"Skylatch_Console2_Only", L"1");
+    EXPECT_EQ(-1, InitializePlugin());
+    EXPECT_FALSE(EarlyPlacementRunning());
+    SetEnvironmentVariableW(L"Skylatch_Console2_Only", nullptr);
+    ResetPluginState();
+    EXPECT_EQ(-1, LoadPlugin(FailingSetTimer));
+    EXPECT_FALSE(EarlyPlacementRunning());
+
+    // Turned off.
+    ResetPluginState();
+    SetEnvironmentVariableW(L"Skylatch_Early_Placement", L"0");
+    ASSERT_EQ(0, InitializePlugin());
+    EXPECT_FALSE(EarlyPlacementRunning());
+    EXPECT_NE(0u, State.TimerId) << "the timer alone";
 }
 
 TEST_F(LoadTest, HostVersionIsComparedAsANumber) {

@@ -285,8 +285,9 @@ TEST(Skyhost, PopupIsInViewFromItsFirstShowAndRaisedWhileTheHostWaits) {
         raised = popup && GetForegroundWindow() == popup && GetWindowRect(popup, &seen);
         return raised;
     };
-    SkyhostRun run = RunSkyhost(Quoted(PluginPath()), {{"popup dialog -2000 -2000 300 200 Staged early\n", 5000, inFront},
-                                                       {"popups\nclose 1\n", 0, nullptr}});
+    SkyhostRun run = RunSkyhost(
+        Quoted(PluginPath()),
+        {{"popup dialog -2000 -2000 300 200 Staged early\n", 5000, inFront}, {"popups\nclose 1\n", 0, nullptr}});
     ASSERT_TRUE(run.finished) << Describe(run);
     EXPECT_EQ(run.end, 0u);
     EXPECT_TRUE(raised) << run.out;

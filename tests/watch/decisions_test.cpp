@@ -49,7 +49,7 @@ TEST(EarlySlots, FollowFromCreationToTheRecord) {
     EXPECT_EQ(-1, TakeEarlySlot(slots, Handle(0x999))) << "all taken: the tick places it";
     EXPECT_EQ(-1, FindEarlySlot(slots, Handle(0x999)));
     EXPECT_EQ(31, FindEarlySlot(slots, Handle(0x100 + 31)));
-    EXPECT_EQ(-1, FindEarlySlot(slots, nullptr)) << "a free slot is no null window's";
+    EXPECT_EQ(-1, FindEarlySlot(slots, nullptr)) << "null is no popup";
 
     EXPECT_FALSE(IsPlacedBeforeShow(slots, Handle(0x105))) << "waiting";
     slots[5].Phase = EARLY_PLACING;
@@ -73,7 +73,7 @@ TEST(EarlyPlacementWanted, OnlyTheExactTextZeroTurnsItOff) {
         const wchar_t* value;
         bool wanted;
     } cases[] = {
-        {nullptr, true}, {L"0", false}, {L"", true},   {L"00", true}, {L" 0", true}, {L"0 ", true},
+        {nullptr, true}, {L"0", false}, {L"", true},   {L"00", true}, {L" 0", true},  {L"0 ", true},
         {L"0x0", true},  {L"1", true},  {L"no", true}, {L"NO", true}, {L"off", true}, {L"-0", true},
     };
     for (const auto& c : cases) {
@@ -87,8 +87,8 @@ TEST(ExportsSubclassOrdinals, FromComctl32Version5Point80) {
         DWORD major, minor;
         bool ordinals;
     } cases[] = {
-        {4, 72, false}, {5, 0, false}, {5, 79, false}, {5, 80, true}, {5, 81, true}, {5, 82, true}, {6, 0, true},
-        {6, 10, true},
+        {4, 72, false}, {5, 0, false}, {5, 79, false}, {5, 80, true},
+        {5, 81, true},  {5, 82, true}, {6, 0, true},   {6, 10, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.major << "." << c.minor);

@@ -33,8 +33,8 @@ namespace {
 
 constexpr int AWAY = 3000;  // far off the one 1920x1080 monitor of the test display
 constexpr DWORD WAIT_MS = 3000;
-constexpr int FAST_TIMER_MS = 20;   // a few ticks pass quickly
-constexpr int SLOW_TIMER_MS = 1000; // a raise within 100 ms is not the tick's
+constexpr int FAST_TIMER_MS = 20;    // a few ticks pass quickly
+constexpr int SLOW_TIMER_MS = 1000;  // a raise within 100 ms is not the tick's
 constexpr double RAISE_GOAL_MS = 100;
 
 double NowMs() {
@@ -52,11 +52,11 @@ double NowMs() {
 
 struct FirstShow {
     HWND Window;
-    RECT Asked;         // what the first show asked for, before any window procedure
-    RECT Shown;         // the window's rectangle once shown
-    double ShownMs;     // when it was shown (NowMs)
-    bool Done;          // WM_WINDOWPOSCHANGED has come
-    double ForegroundMs; // when it was first seen as the foreground window (0: not yet)
+    RECT Asked;           // what the first show asked for, before any window procedure
+    RECT Shown;           // the window's rectangle once shown
+    double ShownMs;       // when it was shown (NowMs)
+    bool Done;            // WM_WINDOWPOSCHANGED has come
+    double ForegroundMs;  // when it was first seen as the foreground window (0: not yet)
 };
 
 std::vector<FirstShow> Shows;
@@ -120,26 +120,34 @@ POINT Corner(const RECT& rect) { return POINT{rect.left, rect.top}; }
 // ---- the kinds of popup ----
 
 enum class Kind {
-    DialogBox,           // DialogBoxIndirectParamW, placed by its template
-    DialogBoxCentred,    // the same with DS_CENTER
-    MessageBox,          // MessageBoxW
-    OpenFile,            // GetOpenFileNameW
-    ListNoActivate,      // a "TakeCommandListBox" window shown with SW_SHOWNOACTIVATE
-    ListShow,            // ... with SW_SHOW
-    ListVisible,         // ... made with WS_VISIBLE
-    ListSetWindowPos,    // ... shown by SetWindowPos(SWP_SHOWWINDOW | SWP_NOACTIVATE), no move, no size
+    DialogBox,         // DialogBoxIndirectParamW, placed by its template
+    DialogBoxCentred,  // the same with DS_CENTER
+    MessageBox,        // MessageBoxW
+    OpenFile,          // GetOpenFileNameW
+    ListNoActivate,    // a "TakeCommandListBox" window shown with SW_SHOWNOACTIVATE
+    ListShow,          // ... with SW_SHOW
+    ListVisible,       // ... made with WS_VISIBLE
+    ListSetWindowPos,  // ... shown by SetWindowPos(SWP_SHOWWINDOW | SWP_NOACTIVATE), no move, no size
 };
 
 std::string KindName(Kind kind) {
     switch (kind) {
-    case Kind::DialogBox: return "DialogBox";
-    case Kind::DialogBoxCentred: return "DialogBoxWithDsCenter";
-    case Kind::MessageBox: return "MessageBoxW";
-    case Kind::OpenFile: return "GetOpenFileNameW";
-    case Kind::ListNoActivate: return "ListShownNoActivate";
-    case Kind::ListShow: return "ListShown";
-    case Kind::ListVisible: return "ListMadeVisible";
-    case Kind::ListSetWindowPos: return "ListShownBySetWindowPos";
+        case Kind::DialogBox:
+            return "DialogBox";
+        case Kind::DialogBoxCentred:
+            return "DialogBoxWithDsCenter";
+        case Kind::MessageBox:
+            return "MessageBoxW";
+        case Kind::OpenFile:
+            return "GetOpenFileNameW";
+        case Kind::ListNoActivate:
+            return "ListShownNoActivate";
+        case Kind::ListShow:
+            return "ListShown";
+        case Kind::ListVisible:
+            return "ListMadeVisible";
+        case Kind::ListSetWindowPos:
+            return "ListShownBySetWindowPos";
     }
     return "?";
 }
@@ -195,34 +203,34 @@ void WithPopupOpen(Kind kind, const std::function<void(HWND)>& whileOpen) {
         Running = &run;
         const UINT_PTR timer = SetTimer(nullptr, 0, 10, DriveModal);
         switch (kind) {
-        case Kind::DialogBox:
-        case Kind::DialogBoxCentred: {
-            Template dialog = {};
-            dialog.Header.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME |
-                                  (kind == Kind::DialogBoxCentred ? DS_CENTER : 0);
-            dialog.Header.x = AWAY;
-            dialog.Header.y = AWAY;
-            dialog.Header.cx = 200;
-            dialog.Header.cy = 100;
-            DialogBoxIndirectParamW(GetModuleHandleW(nullptr), &dialog.Header, nullptr, PlainDialog, 0);
-            break;
-        }
-        case Kind::MessageBox:
-            MessageBoxW(nullptr, L"A message box of the host's thread.", L"early placement", MB_OK);
-            break;
-        case Kind::OpenFile: {
-            wchar_t file[MAX_PATH] = {};
-            OPENFILENAMEW open = {};
-            open.lStructSize = sizeof open;
-            open.lpstrFile = file;
-            open.nMaxFile = MAX_PATH;
-            open.lpstrInitialDir = L"C:\\";
-            open.Flags = OFN_EXPLORER;
-            GetOpenFileNameW(&open);
-            break;
-        }
-        default:
-            break;
+            case Kind::DialogBox:
+            case Kind::DialogBoxCentred: {
+                Template dialog = {};
+                dialog.Header.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME |
+                                      (kind == Kind::DialogBoxCentred ? DS_CENTER : 0);
+                dialog.Header.x = AWAY;
+                dialog.Header.y = AWAY;
+                dialog.Header.cx = 200;
+                dialog.Header.cy = 100;
+                DialogBoxIndirectParamW(GetModuleHandleW(nullptr), &dialog.Header, nullptr, PlainDialog, 0);
+                break;
+            }
+            case Kind::MessageBox:
+                MessageBoxW(nullptr, L"A message box of the host's thread.", L"early placement", MB_OK);
+                break;
+            case Kind::OpenFile: {
+                wchar_t file[MAX_PATH] = {};
+                OPENFILENAMEW open = {};
+                open.lStructSize = sizeof open;
+                open.lpstrFile = file;
+                open.nMaxFile = MAX_PATH;
+                open.lpstrInitialDir = L"C:\\";
+                open.Flags = OFN_EXPLORER;
+                GetOpenFileNameW(&open);
+                break;
+            }
+            default:
+                break;
         }
         KillTimer(nullptr, timer);
         Running = nullptr;
@@ -280,7 +288,11 @@ protected:
         ASSERT_TRUE(MakeOwnConsole());
         console_ = GetConsoleWindow();
         SetWindowPos(console_, nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(console_) && IsAt(console_, POINT{100, 100}); }, WAIT_MS))
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                return IsWindowVisible(console_) && IsAt(console_, POINT{100, 100});
+            },
+            WAIT_MS))
             << "wanted the console window visible at (100,100), it is " << DescribeWindow(console_);
     }
 
@@ -315,8 +327,8 @@ protected:
             *out = *show;
             return ::testing::AssertionSuccess();
         }
-        return ::testing::AssertionFailure() << "no first show recorded for " << DescribeWindow(popup) << " ("
-                                             << Shows.size() << " recorded)";
+        return ::testing::AssertionFailure()
+               << "no first show recorded for " << DescribeWindow(popup) << " (" << Shows.size() << " recorded)";
     }
 
     std::unique_ptr<PluginModule> plugin_;
@@ -398,8 +410,8 @@ bool Opened = false;
 LRESULT CALLBACK OpensAnotherWhenShown(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_SHOWWINDOW && wParam && !Opened) {
         Opened = true;
-        Inner = CreateWindowExW(0, L"TakeCommandListBox", L"inner", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE,
-                                AWAY + 500, AWAY, 200, 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        Inner = CreateWindowExW(0, L"TakeCommandListBox", L"inner", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, AWAY + 500,
+                                AWAY, 200, 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     }
     return DefWindowProcW(window, message, wParam, lParam);
 }

@@ -53,9 +53,7 @@ struct OutsideCase {
     bool outside;
 };
 
-TEST(MovedTo, KeepsTheSize) {
-    EXPECT_EQ(Rect(-5, 7, 295, 207), MovedTo(Rect(3000, 3000, 3300, 3200), POINT{-5, 7}));
-}
+TEST(MovedTo, KeepsTheSize) { EXPECT_EQ(Rect(-5, 7, 295, 207), MovedTo(Rect(3000, 3000, 3300, 3200), POINT{-5, 7})); }
 
 TEST(ClientRectAt, KeepsTheFrameWidthsOnEverySide) {
     // A captioned window: 3 px sides, a 22 px caption and border on top.

@@ -60,8 +60,9 @@ HWND MakeWindow(LPCWSTR className, int x, int y, int width, int height, bool vis
     const ULONG_PTR fromClass = GetClassLongPtrW(window, GCLP_WNDPROC);
     if (own && static_cast<ULONG_PTR>(own) == fromClass)
         return ::testing::AssertionSuccess() << DescribeWindow(window) << " has its class's procedure";
-    return ::testing::AssertionFailure() << DescribeWindow(window) << " has the procedure " << reinterpret_cast<void*>(own)
-                                         << ", its class " << reinterpret_cast<void*>(fromClass);
+    return ::testing::AssertionFailure() << DescribeWindow(window) << " has the procedure "
+                                         << reinterpret_cast<void*>(own) << ", its class "
+                                         << reinterpret_cast<void*>(fromClass);
 }
 
 RECT WindowRectOf(HWND window) {

@@ -94,8 +94,7 @@ protected:
     // it is never seen off-screen.
     ::testing::AssertionResult HandledSentinel() {
         HWND sentinel = MakeDialog(AWAY, AWAY, 120, 80);
-        if (PumpUntil([&] { return GetForegroundWindow() == sentinel; }, WAIT_MS))
-            return ::testing::AssertionSuccess();
+        if (PumpUntil([&] { return GetForegroundWindow() == sentinel; }, WAIT_MS)) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "the watcher did not raise the sentinel popup within " << WAIT_MS
                                              << " ms: " << DescribeWindow(sentinel) << "; " << ForegroundText();
     }
