@@ -4,7 +4,7 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
-#include "detect/chain.h"
+#include "detect/pure/chain.h"
 
 // Builds State.AncestorList for a process (0: this one). Returns -1 when no
 // id can be had, 0 on any other failure (list empty), else AncestorCount.

@@ -3,12 +3,12 @@
 #include <cwchar>
 #include <utility>
 
-#include "command/number.h"
+#include "command/pure/number.h"
 #include "detect/ancestry.h"
-#include "detect/names.h"
-#include "frame/host_api.h"
-#include "frame/plugin_state.h"
-#include "frame/unique.h"
+#include "detect/pure/names.h"
+#include "frame/base/host_api.h"
+#include "frame/base/plugin_state.h"
+#include "frame/pure/unique.h"
 
 namespace {
 

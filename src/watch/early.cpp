@@ -1,8 +1,8 @@
 #include "watch/early.h"
 
-#include "frame/plugin_state.h"
-#include "watch/decisions.h"
-#include "watch/geometry.h"
+#include "frame/base/plugin_state.h"
+#include "watch/pure/decisions.h"
+#include "watch/pure/geometry.h"
 #include "watch/popups.h"
 #include "watch/timer.h"
 

@@ -2,9 +2,9 @@
 
 #include <cwchar>
 
-#include "frame/plugin_state.h"
-#include "watch/decisions.h"
-#include "watch/geometry.h"
+#include "frame/base/plugin_state.h"
+#include "watch/pure/decisions.h"
+#include "watch/pure/geometry.h"
 #include "watch/raise.h"
 
 namespace {

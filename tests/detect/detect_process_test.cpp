@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "detect/ancestry.h"
-#include "detect/names.h"
+#include "detect/pure/names.h"
 #include "detect/variables.h"
 #include "detect/hosts.h"
-#include "frame/plugin_state.h"
+#include "frame/base/plugin_state.h"
 #include "staging.h"
 #include "support/own_console.h"
 #include "support/window_checks.h"
-#include "frame/unique.h"
+#include "frame/pure/unique.h"
 
 namespace {
 

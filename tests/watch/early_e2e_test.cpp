@@ -27,7 +27,7 @@
 #include "support/plugin_module.h"
 #include "support/pump.h"
 #include "test_windows.h"
-#include "watch/geometry.h"
+#include "watch/pure/geometry.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "frame/error_report.h"
+#include "frame/base/error_report.h"
 
-#include "frame/host_text.h"
-#include "frame/identity.h"
+#include "frame/base/host_text.h"
+#include "frame/base/identity.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include "frame/option_table.h"
+#include "frame/pure/option_table.h"
 
 // Slots of PopupList: popups recorded at once.
 constexpr int POPUP_SLOTS = 32;

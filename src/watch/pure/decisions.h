@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "frame/plugin_state.h"
+#include "frame/base/plugin_state.h"
 
 // True for the host's popup classes, "TakeCommandListBox" and "#32770",
 // compared whole and with case.

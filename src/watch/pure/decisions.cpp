@@ -1,4 +1,4 @@
-#include "watch/decisions.h"
+#include "watch/pure/decisions.h"
 
 #include <cwchar>
 

@@ -5,7 +5,7 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
-#include "frame/unique.h"
+#include "frame/pure/unique.h"
 
 // Room of a module path, in characters.
 constexpr DWORD MODULE_PATH_CHARS = 16384;

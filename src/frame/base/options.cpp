@@ -1,13 +1,13 @@
-#include "frame/options.h"
+#include "frame/base/options.h"
 
 #include <cerrno>
 #include <cwchar>
 #include <cwctype>
 
-#include "frame/host_api.h"
-#include "frame/error_report.h"
-#include "frame/plugin_state.h"
-#include "frame/unique.h"
+#include "frame/base/host_api.h"
+#include "frame/base/error_report.h"
+#include "frame/base/plugin_state.h"
+#include "frame/pure/unique.h"
 
 namespace {
 

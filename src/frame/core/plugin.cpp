@@ -1,15 +1,15 @@
-#include "frame/plugin.h"
+#include "frame/core/plugin.h"
 
 #include <climits>
 #include <cwchar>
 
 #include "detect/ancestry.h"
 #include "detect/hosts.h"
-#include "frame/error_report.h"
-#include "frame/host_api.h"
-#include "frame/host_text.h"
-#include "frame/options.h"
-#include "frame/plugin_state.h"
+#include "frame/base/error_report.h"
+#include "frame/base/host_api.h"
+#include "frame/base/host_text.h"
+#include "frame/base/options.h"
+#include "frame/base/plugin_state.h"
 #include "watch/raise.h"
 #include "watch/early.h"
 #include "watch/timer.h"
