@@ -2,6 +2,8 @@
 
 #include <cwchar>
 
+#include "frame/pure/option_table.h"
+
 bool IsWatchedPopupClass(const wchar_t* className) {
     return wcscmp(className, L"TakeCommandListBox") == 0 || wcscmp(className, L"#32770") == 0;
 }
