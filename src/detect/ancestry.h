@@ -20,6 +20,6 @@ int GetProcessCreationTime(DWORD processId, FILETIME* creationTime);
 // Count is 0 when none could be read.
 void ReadConsoleProcessList(ConsoleProcessList* list);
 
-// Full path of an attached ConEmuC64.exe or ConEmuC.exe (room for 16384
-// characters). 0 found; 1 not found; -1 no out place.
+// Full path of an attached ConEmuC64.exe or ConEmuC.exe (room for
+// MODULE_PATH_CHARS characters). 0 found; 1 not found; -1 no out place.
 int FindConEmuCPath(LPWSTR path);

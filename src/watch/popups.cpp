@@ -3,13 +3,12 @@
 #include <cwchar>
 
 #include "frame/base/plugin_state.h"
+#include "frame/pure/buffers.h"
 #include "watch/pure/decisions.h"
 #include "watch/pure/geometry.h"
 #include "watch/raise.h"
 
 namespace {
-
-constexpr int CLASS_CHARS = 1024;
 
 // The window's rectangle; all zeros when it cannot be read.
 RECT WindowRect(HWND window) {

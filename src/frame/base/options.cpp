@@ -7,13 +7,8 @@
 #include "frame/base/host_api.h"
 #include "frame/base/error_report.h"
 #include "frame/base/plugin_state.h"
+#include "frame/pure/buffers.h"
 #include "frame/pure/unique.h"
-
-namespace {
-
-constexpr DWORD ENVIRONMENT_CHARS = 1024;
-
-}  // namespace
 
 void OptionsInSaveOrder(const PluginOptions& options, StoredOption stored[SAVED_OPTIONS]) {
     for (int row = 0; row < OPTION_COUNT; ++row) {
