@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdarg>
 
-#include "frame/plugin_state.h"
+#include "frame/base/plugin_state.h"
 #include "watch/timer.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "frame/unique.h"
+#include "frame/pure/unique.h"
 
 // Everything printed goes to standard output and, once CopyPrintsTo has
 // named a file, to that file too.

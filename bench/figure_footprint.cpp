@@ -8,7 +8,7 @@
 
 #include "bench_support.h"
 #include "figures.h"
-#include "frame/plugin_state.h"
+#include "frame/base/plugin_state.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include "detect/ancestry.h"
 #include "detect/hosts.h"
 #include "figures.h"
-#include "frame/options.h"
-#include "frame/plugin.h"
-#include "frame/plugin_state.h"
-#include "frame/unique.h"
+#include "frame/base/options.h"
+#include "frame/core/plugin.h"
+#include "frame/base/plugin_state.h"
+#include "frame/pure/unique.h"
 #include "watch/early.h"
 
 namespace {

@@ -17,9 +17,9 @@
 
 #include "bench_support.h"
 #include "figures.h"
-#include "frame/plugin.h"
-#include "frame/plugin_state.h"
-#include "frame/unique.h"
+#include "frame/core/plugin.h"
+#include "frame/base/plugin_state.h"
+#include "frame/pure/unique.h"
 #include "watch/popups.h"
 #include "watch/raise.h"
 

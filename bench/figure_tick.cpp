@@ -9,7 +9,7 @@
 
 #include "bench_support.h"
 #include "figures.h"
-#include "frame/plugin_state.h"
+#include "frame/base/plugin_state.h"
 #include "watch/early.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "detect/ancestry.h"
 #include "detect/hosts.h"
 #include "figures.h"
-#include "frame/plugin_state.h"
+#include "frame/base/plugin_state.h"
 
 namespace {
 

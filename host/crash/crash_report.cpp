@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frame/unique.h"
+#include "frame/pure/unique.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "skyhost/edge.h"
 #include "takecmd/system_message.h"
-#include "frame/unique.h"
+#include "frame/pure/unique.h"
 
 namespace {
 UniqueHook Hook;

@@ -4,8 +4,8 @@
 #include <deque>
 #include <string>
 
-#include "frame/host_api.h"
-#include "frame/unique.h"
+#include "frame/base/host_api.h"
+#include "frame/pure/unique.h"
 #include "skyhost/edge.h"
 #include "skyhost/guard.h"
 #include "skyhost/script.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "crash/crash_report.h"
-#include "frame/host_api.h"
-#include "frame/unique.h"
+#include "frame/base/host_api.h"
+#include "frame/pure/unique.h"
 #include "skyhost/edge.h"
 #include "skyhost/guard.h"
 #include "skyhost/script.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/unique.h"
+#include "frame/pure/unique.h"
 #include "skyhost/edge.h"
 #include "skyhost/png.h"
 #include "skyhost/script.h"

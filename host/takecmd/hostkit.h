@@ -1,5 +1,5 @@
 // Control functions of the stand-in TakeCmd.dll. The six host functions a
-// plug-in imports are declared in src/frame/host_api.h; these extra exports
+// plug-in imports are declared in src/frame/base/host_api.h; these extra exports
 // let a host program (skyhost) or a test program set the host's facts and
 // see what a plug-in writes. They use the C calling convention and are
 // exported under their plain names.

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/host_api.h"
+#include "frame/base/host_api.h"
 #include "takecmd/hostkit.h"
 
 namespace {

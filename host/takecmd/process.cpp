@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/host_api.h"
-#include "frame/unique.h"
+#include "frame/base/host_api.h"
+#include "frame/pure/unique.h"
 #include "takecmd/command_line.h"
 #include "takecmd/hostkit.h"
 #include "takecmd/system_message.h"

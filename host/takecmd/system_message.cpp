@@ -1,6 +1,6 @@
 #include "takecmd/system_message.h"
 
-#include "frame/unique.h"
+#include "frame/pure/unique.h"
 
 std::wstring FillInserts(const std::wstring& message, const std::wstring& insert) {
     std::wstring result;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/host_api.h"
+#include "frame/base/host_api.h"
 #include "takecmd/expand.h"
 #include "takecmd/hostkit.h"
 

@@ -1,6 +1,6 @@
 #include "command/arguments.h"
 
-#include "frame/error_report.h"
+#include "frame/base/error_report.h"
 
 ArgumentTable Arguments;
 

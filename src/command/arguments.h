@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "command/tokens.h"
+#include "command/pure/tokens.h"
 
 // The tokens of the latest ParseArguments call.
 extern ArgumentTable Arguments;

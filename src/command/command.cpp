@@ -3,12 +3,12 @@
 #include <climits>
 
 #include "command/arguments.h"
-#include "command/number.h"
-#include "frame/host_api.h"
-#include "frame/options.h"
-#include "frame/error_report.h"
-#include "frame/identity.h"
-#include "frame/plugin_state.h"
+#include "command/pure/number.h"
+#include "frame/base/host_api.h"
+#include "frame/base/options.h"
+#include "frame/base/error_report.h"
+#include "frame/base/identity.h"
+#include "frame/base/plugin_state.h"
 
 const wchar_t CommandHelpText[] =
     L"Display or change Skylatch options.\n\nSKYLATCH /C: /D /F: /L: /R /S\r\n\n"

@@ -3,10 +3,9 @@
 #include <cwchar>
 
 #include "command/command.h"
+#include "frame/pure/buffers.h"
 
 namespace {
-
-constexpr int USAGE_CHARS = 1024;  // the host's usage buffer
 
 struct HelpEntry {
     const wchar_t* name;

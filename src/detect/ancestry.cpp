@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cwchar>
 
-#include "detect/names.h"
-#include "frame/plugin_state.h"
+#include "detect/pure/names.h"
+#include "frame/base/plugin_state.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
-#include "detect/chain.h"
+#include "detect/pure/chain.h"
 
 // Builds State.AncestorList for a process (0: this one). Returns -1 when no
 // id can be had, 0 on any other failure (list empty), else AncestorCount.
@@ -20,6 +20,6 @@ int GetProcessCreationTime(DWORD processId, FILETIME* creationTime);
 // Count is 0 when none could be read.
 void ReadConsoleProcessList(ConsoleProcessList* list);
 
-// Full path of an attached ConEmuC64.exe or ConEmuC.exe (room for 16384
-// characters). 0 found; 1 not found; -1 no out place.
+// Full path of an attached ConEmuC64.exe or ConEmuC.exe (room for
+// MODULE_PATH_CHARS characters). 0 found; 1 not found; -1 no out place.
 int FindConEmuCPath(LPWSTR path);

@@ -3,18 +3,16 @@
 #include <cwchar>
 #include <utility>
 
-#include "command/number.h"
+#include "command/pure/number.h"
 #include "detect/ancestry.h"
-#include "detect/names.h"
-#include "frame/host_api.h"
-#include "frame/plugin_state.h"
-#include "frame/unique.h"
+#include "detect/pure/names.h"
+#include "frame/base/host_api.h"
+#include "frame/base/plugin_state.h"
+#include "frame/pure/buffers.h"
+#include "frame/pure/unique.h"
 
 namespace {
 
-constexpr int CLASS_CHARS = 1024;
-constexpr DWORD ENVIRONMENT_CHARS = 16384;
-constexpr DWORD NAMED_CLASS_CHARS = 16384;
 constexpr int CONSOLE_MARK_WRITES = 256;
 constexpr wchar_t CONSOLE_MARK[] = L"A\bB\bC\bD\b \b";
 
@@ -197,10 +195,9 @@ HWND ConEmuWindowFromText(LPCWSTR text) {
     DWORD value = 0;
     if (!text || !*text || ParseNumber(text, &value) != 0) return nullptr;
     HWND window = WindowFromHandleValue(value);
-    UniqueArray<wchar_t> className(AllocateArray<wchar_t>(NAMED_CLASS_CHARS));
-    if (!className) return nullptr;
-    if (!ReadClass(window, className.Get(), NAMED_CLASS_CHARS)) return nullptr;
-    return IsClass(className.Get(), CONEMU_CLASS) ? window : nullptr;
+    wchar_t className[CLASS_CHARS];
+    if (!ReadClass(window, className, CLASS_CHARS)) return nullptr;
+    return IsClass(className, CONEMU_CLASS) ? window : nullptr;
 }
 
 BOOL CALLBACK CollectWindowsOfClass(HWND window, LPARAM parameter) {
@@ -249,10 +246,9 @@ HWND FindConEmuWindow() {
     if (!FormatConEmuCheck(path.Get(), command.Get(), COMMAND_CHARS)) return nullptr;
     if (Command(command.Get(), 0) != 0) return nullptr;
 
-    // The buffer is reused for the "ConEmuHWND" value. A value too long for
-    // it reads as empty: the buffer's content is then undefined.
-    LPWSTR value = path.Get();
-    wmemset(value, 0, MODULE_PATH_CHARS);
+    // A "ConEmuHWND" value too long for its buffer reads as empty: the
+    // buffer's content is then undefined.
+    wchar_t value[ENVIRONMENT_CHARS] = {};
     const DWORD length = GetEnvironmentVariableW(L"ConEmuHWND", value, ENVIRONMENT_CHARS);
     if (length >= ENVIRONMENT_CHARS) value[0] = L'\0';
     if (HWND named = ConEmuWindowFromText(value)) return named;

@@ -3,8 +3,8 @@
 
 #include <windows.h>
 
-#include "detect/matches.h"
-#include "frame/unique.h"
+#include "detect/pure/matches.h"
+#include "frame/pure/unique.h"
 
 HWND FindConsole2Window();
 HWND FindWinTermWindow();

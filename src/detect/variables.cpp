@@ -1,8 +1,8 @@
 #include "detect/variables.h"
 
 #include "detect/hosts.h"
-#include "detect/matches.h"
-#include "frame/plugin_state.h"
+#include "detect/pure/matches.h"
+#include "frame/base/plugin_state.h"
 
 namespace {
 int WriteValue(LPWSTR buffer, HWND window, bool upperCase) {

@@ -1,8 +1,9 @@
 #include "watch/early.h"
 
-#include "frame/plugin_state.h"
-#include "watch/decisions.h"
-#include "watch/geometry.h"
+#include "frame/base/plugin_state.h"
+#include "frame/pure/buffers.h"
+#include "watch/pure/decisions.h"
+#include "watch/pure/geometry.h"
 #include "watch/popups.h"
 #include "watch/timer.h"
 
@@ -12,8 +13,6 @@ extern "C" IMAGE_DOS_HEADER __ImageBase;
 
 namespace {
 
-constexpr int CLASS_CHARS = 1024;
-constexpr int ENVIRONMENT_CHARS = 1024;
 // The subclass's id beside its procedure; any fixed value does.
 constexpr UINT_PTR SUBCLASS_ID = 0x534B;
 // The message-only window's class and the message that asks it for the

@@ -2,14 +2,13 @@
 
 #include <cwchar>
 
-#include "frame/plugin_state.h"
-#include "watch/decisions.h"
-#include "watch/geometry.h"
+#include "frame/base/plugin_state.h"
+#include "frame/pure/buffers.h"
+#include "watch/pure/decisions.h"
+#include "watch/pure/geometry.h"
 #include "watch/raise.h"
 
 namespace {
-
-constexpr int CLASS_CHARS = 1024;
 
 // The window's rectangle; all zeros when it cannot be read.
 RECT WindowRect(HWND window) {

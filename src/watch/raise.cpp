@@ -1,6 +1,6 @@
 #include "watch/raise.h"
 
-#include "frame/unique.h"
+#include "frame/pure/unique.h"
 
 namespace {
 

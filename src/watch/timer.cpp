@@ -1,8 +1,8 @@
 #include "watch/timer.h"
 
 #include "detect/hosts.h"
-#include "frame/plugin_state.h"
-#include "watch/decisions.h"
+#include "frame/base/plugin_state.h"
+#include "watch/pure/decisions.h"
 #include "watch/popups.h"
 #include "watch/raise.h"
 

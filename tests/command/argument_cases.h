@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "command/tokens.h"
+#include "command/pure/tokens.h"
 
 // The scans' faults by name in failure messages.
 template <typename Fault, size_t N>

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "argument_cases.h"
-#include "command/number.h"
-#include "command/tokens.h"
+#include "command/pure/number.h"
+#include "command/pure/tokens.h"
 #include "takecmd/utf8.h"
 
 namespace {

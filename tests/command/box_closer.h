@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/unique.h"
+#include "frame/pure/unique.h"
 
 // What a message box of the watched thread showed before it was closed.
 struct SeenBox {

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "command/command.h"
-#include "frame/plugin_state.h"
+#include "frame/base/plugin_state.h"
 #include "expected_texts.h"
 #include "support/capture.h"
 #include "support/registry.h"
 #include "takecmd/hostkit.h"
-#include "frame/unique.h"
+#include "frame/pure/unique.h"
 
 namespace {
 

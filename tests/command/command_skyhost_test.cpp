@@ -7,7 +7,7 @@
 
 #include "support/child_process.h"
 #include "support/registry.h"
-#include "frame/plugin.h"
+#include "frame/core/plugin.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "command/command.h"
-#include "frame/plugin_state.h"
+#include "frame/base/plugin_state.h"
 #include "expected_texts.h"
 #include "support/capture.h"
 #include "takecmd/hostkit.h"

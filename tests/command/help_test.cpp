@@ -7,7 +7,7 @@
 
 #include "box_closer.h"
 #include "command/help.h"
-#include "frame/plugin_state.h"
+#include "frame/base/plugin_state.h"
 #include "expected_texts.h"
 #include "support/capture.h"
 #include "support/pump.h"

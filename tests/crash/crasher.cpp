@@ -20,7 +20,7 @@
 #include <string>
 
 #include "crash/crash_report.h"
-#include "frame/unique.h"
+#include "frame/pure/unique.h"
 #include "support/tests_done.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "detect/chain.h"
+#include "detect/pure/chain.h"
 
 namespace {
 

@@ -12,14 +12,15 @@
 #include <vector>
 
 #include "detect/ancestry.h"
-#include "detect/names.h"
+#include "detect/pure/names.h"
 #include "detect/variables.h"
 #include "detect/hosts.h"
-#include "frame/plugin_state.h"
+#include "frame/base/plugin_state.h"
+#include "frame/pure/buffers.h"
 #include "staging.h"
 #include "support/own_console.h"
 #include "support/window_checks.h"
-#include "frame/unique.h"
+#include "frame/pure/unique.h"
 
 namespace {
 
@@ -189,6 +190,11 @@ HWND FirstConEmuWindow() {
 }
 
 std::wstring Decimal(HWND window) { return std::to_wstring(reinterpret_cast<UINT_PTR>(window)); }
+// The window's number in decimal after as many zeros as make length characters.
+std::wstring ZeroPadded(HWND window, size_t length) {
+    const std::wstring digits = Decimal(window);
+    return std::wstring(length - digits.size(), L'0') + digits;
+}
 std::wstring Hex(HWND window, const wchar_t* prefix) {
     wchar_t text[32];
     swprintf(text, 32, L"%ls%x", prefix, static_cast<unsigned>(reinterpret_cast<UINT_PTR>(window)));
@@ -226,11 +232,13 @@ TEST_F(OwnConsole, ConEmuWindowFromTheCheckAndConEmuHwnd) {
         {L"garbage", first},
         {Decimal(named) + L" ", first},
         {L"-" + Decimal(named), first},
-        {Decimal(wrongClass), first},        // a window of another class
-        {Hex(gone, L"0x"), first},           // no window any more
-        {std::wstring(16384, L'7'), first},  // longer than the room for it
-        {std::wstring(16383, L'7'), first},  // fits, but is no 32-bit number
+        {Decimal(wrongClass), first},                        // a window of another class
+        {Hex(gone, L"0x"), first},                           // no window any more
+        {std::wstring(ENVIRONMENT_CHARS, L'7'), first},      // longer than the room for it
+        {std::wstring(ENVIRONMENT_CHARS - 1, L'7'), first},  // fits, but is no 32-bit number
         {L"00000000000000000000" + Decimal(named), named},
+        {ZeroPadded(named, ENVIRONMENT_CHARS - 1), named},  // just fits the room
+        {ZeroPadded(named, ENVIRONMENT_CHARS), first},      // one zero more: does not
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Utf8(c.value.substr(0, 40)));

@@ -19,8 +19,8 @@
 
 #include "staging.h"
 #include "support/win32_checks.h"
-#include "frame/plugin.h"
-#include "frame/unique.h"
+#include "frame/core/plugin.h"
+#include "frame/pure/unique.h"
 
 namespace {
 

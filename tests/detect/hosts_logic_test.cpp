@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "detect/matches.h"
-#include "detect/names.h"
+#include "detect/pure/matches.h"
+#include "detect/pure/names.h"
 
 namespace {
 

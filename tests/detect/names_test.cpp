@@ -3,8 +3,8 @@
 
 #include <cwchar>
 
-#include "detect/chain.h"
-#include "detect/names.h"
+#include "detect/pure/chain.h"
+#include "detect/pure/names.h"
 
 namespace {
 

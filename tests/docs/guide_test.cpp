@@ -16,7 +16,7 @@
 #include "support/plugin_module.h"
 #include "support/registry.h"
 #include "takecmd/hostkit.h"
-#include "frame/plugin.h"
+#include "frame/core/plugin.h"
 
 namespace {
 

@@ -3,14 +3,14 @@
 
 #include <windows.h>
 
-#include "frame/error_report.h"
-#include "frame/plugin.h"
-#include "frame/plugin_state.h"
+#include "frame/base/error_report.h"
+#include "frame/core/plugin.h"
+#include "frame/base/plugin_state.h"
 #include "support/capture.h"
 #include "support/own_console.h"
 #include "support/registry.h"
 #include "support/win32_checks.h"
-#include "frame/unique.h"
+#include "frame/pure/unique.h"
 #include "takecmd/hostkit.h"
 #include "watch/early.h"
 

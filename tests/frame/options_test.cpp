@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "frame/options.h"
-#include "frame/plugin_state.h"
+#include "frame/base/options.h"
+#include "frame/base/plugin_state.h"
 #include "support/capture.h"
 #include "support/registry.h"
 #include "takecmd/hostkit.h"
-#include "frame/unique.h"
+#include "frame/pure/unique.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/plugin.h"
+#include "frame/core/plugin.h"
 #include "support/capture.h"
 #include "support/win32_checks.h"
 

@@ -6,8 +6,8 @@
 #include <windows.h>
 
 #include "detect/ancestry.h"
-#include "frame/plugin.h"
-#include "frame/plugin_state.h"
+#include "frame/core/plugin.h"
+#include "frame/base/plugin_state.h"
 #include "support/capture.h"
 #include "support/plugin_module.h"
 #include "support/registry.h"

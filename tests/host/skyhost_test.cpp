@@ -11,8 +11,8 @@
 
 #include "support/capture.h"
 #include "support/child_process.h"
-#include "frame/plugin.h"
-#include "frame/unique.h"
+#include "frame/core/plugin.h"
+#include "frame/pure/unique.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "frame/host_api.h"
+#include "frame/base/host_api.h"
 #include "support/capture.h"
 #include "support/child_process.h"
 #include "takecmd/command_line.h"
 #include "takecmd/expand.h"
 #include "takecmd/hostkit.h"
-#include "frame/unique.h"
+#include "frame/pure/unique.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "frame/plugin.h"
-#include "frame/unique.h"
+#include "frame/core/plugin.h"
+#include "frame/pure/unique.h"
 
 namespace {
 

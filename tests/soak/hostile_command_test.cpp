@@ -13,7 +13,7 @@
 
 #include "command/arguments.h"
 #include "command/command.h"
-#include "frame/plugin_state.h"
+#include "frame/base/plugin_state.h"
 #include "support/capture.h"
 #include "support/registry.h"
 #include "takecmd/hostkit.h"

@@ -10,13 +10,13 @@
 
 #include "command/command.h"
 #include "detect/variables.h"
-#include "frame/options.h"
-#include "frame/plugin_state.h"
+#include "frame/base/options.h"
+#include "frame/base/plugin_state.h"
 #include "support/capture.h"
 #include "support/registry.h"
 #include "support/win32_checks.h"
 #include "takecmd/hostkit.h"
-#include "frame/unique.h"
+#include "frame/pure/unique.h"
 
 namespace {
 

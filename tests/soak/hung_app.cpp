@@ -10,7 +10,7 @@
 #include <cwchar>
 
 #include "crash/crash_report.h"
-#include "frame/unique.h"
+#include "frame/pure/unique.h"
 
 int wmain(int argc, wchar_t** argv) {
     InstallCrashReport();

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "frame/plugin.h"
-#include "frame/plugin_state.h"
+#include "frame/core/plugin.h"
+#include "frame/base/plugin_state.h"
 #include "support/child_process.h"
 #include "support/pump.h"
 #include "support/system_settings.h"
 #include "support/window_checks.h"
-#include "frame/unique.h"
+#include "frame/pure/unique.h"
 #include "watch/raise.h"
 #include "watch/timer.h"
 

@@ -16,14 +16,14 @@
 #include <vector>
 
 #include "command/command.h"
-#include "frame/plugin_state.h"
+#include "frame/base/plugin_state.h"
 #include "support/capture.h"
 #include "support/child_process.h"
 #include "support/system_settings.h"
 #include "support/window_checks.h"
 #include "takecmd/hostkit.h"
 #include "watch/timer.h"
-#include "frame/unique.h"
+#include "frame/pure/unique.h"
 
 namespace {
 

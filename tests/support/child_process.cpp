@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "crash/crash_report.h"
-#include "frame/unique.h"
+#include "frame/pure/unique.h"
 
 std::string Describe(const ChildEnd& end) {
     if (end.how == ChildEnd::NOT_STARTED) return "not started";

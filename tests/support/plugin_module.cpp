@@ -4,7 +4,7 @@
 
 #include "support/child_process.h"
 #include "takecmd/hostkit.h"
-#include "frame/plugin.h"
+#include "frame/core/plugin.h"
 
 namespace {
 using InfoFunction = PluginInfo*(__stdcall*)();

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "frame/plugin.h"
-#include "frame/unique.h"
+#include "frame/core/plugin.h"
+#include "frame/pure/unique.h"
 
 class PluginModule {
 public:

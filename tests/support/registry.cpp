@@ -1,5 +1,5 @@
 #include "support/registry.h"
-#include "frame/unique.h"
+#include "frame/pure/unique.h"
 
 namespace {
 constexpr const wchar_t* PARENT_KEY = L"Software\\DIZevizer";

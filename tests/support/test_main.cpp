@@ -17,7 +17,7 @@
 #include <tlhelp32.h>
 
 #include "crash/crash_report.h"
-#include "frame/unique.h"
+#include "frame/pure/unique.h"
 #include "support/tests_done.h"
 
 namespace {

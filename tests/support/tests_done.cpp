@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "frame/unique.h"
+#include "frame/pure/unique.h"
 
 void RecordTestsDone(int result) {
     std::fflush(stdout);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "watch/decisions.h"
+#include "watch/pure/decisions.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 // window's procedures are about to get it) and the one it has at its first
 // WM_WINDOWPOSCHANGED with SWP_SHOWWINDOW. Where the tick would put it is
 // worked out here from the first, with the placement arithmetic of
-// watch/geometry.h over the host window (this process's console window).
+// watch/pure/geometry.h over the host window (this process's console window).
 //
 // Under Wine a dialog closed with IDCANCEL is hidden at once but destroyed
 // about 2 s later: the checks that wait for a closed popup allow for that.
@@ -27,7 +27,7 @@
 #include "support/plugin_module.h"
 #include "support/pump.h"
 #include "test_windows.h"
-#include "watch/geometry.h"
+#include "watch/pure/geometry.h"
 
 namespace {
 

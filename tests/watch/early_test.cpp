@@ -4,11 +4,11 @@
 // tick does with a popup placed so, and the clean stop.
 #include <gtest/gtest.h>
 
-#include "frame/plugin_state.h"
+#include "frame/base/plugin_state.h"
 #include "support/pump.h"
 #include "test_windows.h"
 #include "watch/early.h"
-#include "watch/geometry.h"
+#include "watch/pure/geometry.h"
 #include "watch/timer.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/win32_checks.h"
-#include "watch/geometry.h"
+#include "watch/pure/geometry.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // of the test display; the arithmetic itself is covered by geometry_test.
 #include <gtest/gtest.h>
 
-#include "frame/plugin_state.h"
+#include "frame/base/plugin_state.h"
 #include "test_windows.h"
-#include "watch/geometry.h"
+#include "watch/pure/geometry.h"
 #include "watch/popups.h"
 #include "watch/timer.h"
 

@@ -6,7 +6,7 @@
 #include "support/system_settings.h"
 #include "test_windows.h"
 #include "watch/raise.h"
-#include "frame/unique.h"
+#include "frame/pure/unique.h"
 
 namespace {
 

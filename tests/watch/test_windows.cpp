@@ -2,7 +2,7 @@
 
 #include "support/capture.h"
 #include "support/pump.h"
-#include "frame/unique.h"
+#include "frame/pure/unique.h"
 
 namespace {
 

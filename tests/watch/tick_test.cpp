@@ -3,11 +3,11 @@
 // count and the host fields that the tick rewrites.
 #include <gtest/gtest.h>
 
-#include "frame/plugin_state.h"
+#include "frame/base/plugin_state.h"
 #include "support/own_console.h"
 #include "support/pump.h"
 #include "test_windows.h"
-#include "watch/decisions.h"
+#include "watch/pure/decisions.h"
 #include "watch/raise.h"
 #include "watch/timer.h"
 

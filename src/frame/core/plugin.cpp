@@ -1,15 +1,16 @@
-#include "frame/plugin.h"
+#include "frame/core/plugin.h"
 
 #include <climits>
 #include <cwchar>
 
 #include "detect/ancestry.h"
 #include "detect/hosts.h"
-#include "frame/error_report.h"
-#include "frame/host_api.h"
-#include "frame/host_text.h"
-#include "frame/options.h"
-#include "frame/plugin_state.h"
+#include "frame/base/error_report.h"
+#include "frame/base/host_api.h"
+#include "frame/base/host_text.h"
+#include "frame/base/options.h"
+#include "frame/base/plugin_state.h"
+#include "frame/pure/buffers.h"
 #include "watch/raise.h"
 #include "watch/early.h"
 #include "watch/timer.h"
@@ -20,8 +21,6 @@ namespace {
 wchar_t FunctionList[] = L"skylatch,_conemu,_console2,_tcmdtab,_terminal,_winterm";
 
 PluginInfo Info;
-
-constexpr int PROBE_CHARS = 1024;
 
 }  // namespace
 
@@ -39,14 +38,14 @@ extern "C" PluginInfo* __stdcall GetPluginInfo() {
 }
 
 unsigned GetHostVersion() {
-    wchar_t buffer[PROBE_CHARS];
-    ExpandText(buffer, PROBE_CHARS, L"%_4ver");
+    wchar_t buffer[EXPANSION_CHARS];
+    ExpandText(buffer, EXPANSION_CHARS, L"%_4ver");
     return static_cast<unsigned>(wcstoul(buffer, nullptr, 10));
 }
 
 bool IsQuietStart() {
-    wchar_t buffer[PROBE_CHARS];
-    ExpandText(buffer, PROBE_CHARS, L"%[_transient]%[_pipe]");
+    wchar_t buffer[EXPANSION_CHARS];
+    ExpandText(buffer, EXPANSION_CHARS, L"%[_transient]%[_pipe]");
     return wcscmp(buffer, L"00") != 0;
 }
 
@@ -76,8 +75,8 @@ namespace {
 // True when the host is neither a transient start, a pipe, nor asked for
 // silence: only then are the loaded and refusal lines printed.
 bool ShouldAnnounce() {
-    wchar_t probe[PROBE_CHARS];
-    ExpandText(probe, PROBE_CHARS, L"%[_transient]%[_pipe]%[noloadmsg]");
+    wchar_t probe[EXPANSION_CHARS];
+    ExpandText(probe, EXPANSION_CHARS, L"%[_transient]%[_pipe]%[noloadmsg]");
     return wcscmp(probe, L"00") == 0;
 }
 

@@ -1,4 +1,4 @@
-#include "detect/names.h"
+#include "detect/pure/names.h"
 
 #include <cwchar>
 

@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "frame/plugin_state.h"
+#include "watch/pure/records.h"
 
 // True for the host's popup classes, "TakeCommandListBox" and "#32770",
 // compared whole and with case.

@@ -1,6 +1,8 @@
-#include "watch/decisions.h"
+#include "watch/pure/decisions.h"
 
 #include <cwchar>
+
+#include "frame/pure/option_table.h"
 
 bool IsWatchedPopupClass(const wchar_t* className) {
     return wcscmp(className, L"TakeCommandListBox") == 0 || wcscmp(className, L"#32770") == 0;

@@ -1,4 +1,4 @@
-#include "watch/geometry.h"
+#include "watch/pure/geometry.h"
 
 namespace {
 

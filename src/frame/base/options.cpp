@@ -1,19 +1,14 @@
-#include "frame/options.h"
+#include "frame/base/options.h"
 
 #include <cerrno>
 #include <cwchar>
 #include <cwctype>
 
-#include "frame/host_api.h"
-#include "frame/error_report.h"
-#include "frame/plugin_state.h"
-#include "frame/unique.h"
-
-namespace {
-
-constexpr DWORD ENVIRONMENT_CHARS = 1024;
-
-}  // namespace
+#include "frame/base/host_api.h"
+#include "frame/base/error_report.h"
+#include "frame/base/plugin_state.h"
+#include "frame/pure/buffers.h"
+#include "frame/pure/unique.h"
 
 void OptionsInSaveOrder(const PluginOptions& options, StoredOption stored[SAVED_OPTIONS]) {
     for (int row = 0; row < OPTION_COUNT; ++row) {

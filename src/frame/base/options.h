@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "frame/option_table.h"
+#include "frame/pure/option_table.h"
 
 constexpr const wchar_t* OPTIONS_KEY = L"Software\\DIZevizer\\Skylatch";
 

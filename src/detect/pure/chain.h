@@ -5,10 +5,8 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
-#include "frame/unique.h"
-
-// Room of a module path, in characters.
-constexpr DWORD MODULE_PATH_CHARS = 16384;
+#include "frame/pure/buffers.h"
+#include "frame/pure/unique.h"
 
 // A list of process ids that owns its array; Count is 0 when none could be
 // read.

@@ -1,4 +1,4 @@
-#include "detect/matches.h"
+#include "detect/pure/matches.h"
 
 #include <cwchar>
 

@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include "frame/plugin_state.h"
+#include "watch/pure/records.h"
 
 inline int RectWidth(const RECT& rect) { return rect.right - rect.left; }
 inline int RectHeight(const RECT& rect) { return rect.bottom - rect.top; }

@@ -1,4 +1,4 @@
-#include "frame/plugin_state.h"
+#include "frame/base/plugin_state.h"
 
 #include <cstdlib>
 

@@ -1,8 +1,8 @@
-#include "frame/host_text.h"
+#include "frame/base/host_text.h"
 
 #include <cwchar>
 
-#include "frame/host_api.h"
+#include "frame/base/host_api.h"
 
 void ExpandText(wchar_t* buffer, int capacity, const wchar_t* text) {
     wmemset(buffer, 0, capacity);

@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "frame/host_api.h"
+#include "frame/base/host_api.h"
 
 // Writes "Skylatch plugin: " to standard error and, inside a batch file,
 // "NAME [LINE]  " after it.

@@ -1,8 +1,8 @@
-#include "detect/chain.h"
+#include "detect/pure/chain.h"
 
 #include <cwchar>
 
-#include "detect/names.h"
+#include "detect/pure/names.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "frame/identity.h"
+#include "frame/base/identity.h"
 
 // What GetPluginInfo hands the host: eleven fields in this order, each at
 // its natural alignment. In the 32-bit build all are 32-bit (44 bytes); in

@@ -1,4 +1,4 @@
-#include "command/number.h"
+#include "command/pure/number.h"
 
 namespace {
 

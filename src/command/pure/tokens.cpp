@@ -1,9 +1,9 @@
-#include "command/tokens.h"
+#include "command/pure/tokens.h"
 
 #include <cwchar>
 #include <cwctype>
 
-#include "command/number.h"
+#include "command/pure/number.h"
 
 namespace {
 
