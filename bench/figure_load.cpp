@@ -133,7 +133,7 @@ void ConsoleReadsFloor() {
 // The plug-in loaded and shut down again; a refused load is counted.
 void LoadAndShutdown(int* refused) {
     ResetPluginState();
-    if (InitializePlugin() != 0) ++*refused;
+    if (InitializePlugin() != PLUGIN_LOADED) ++*refused;
     ShutdownPlugin(0);  // inside the measure: tiny next to the load
 }
 

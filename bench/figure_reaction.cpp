@@ -297,7 +297,7 @@ bool LoadWith(int timerMs, bool early) {
     SetEnvironmentVariableW(L"Skylatch_Timer", value);
     SetEnvironmentVariableW(L"Skylatch_Early_Placement", early ? nullptr : L"0");
     ResetPluginState();
-    const bool loaded = InitializePlugin() == 0;
+    const bool loaded = InitializePlugin() == PLUGIN_LOADED;
     SetEnvironmentVariableW(L"Skylatch_Timer", nullptr);
     SetEnvironmentVariableW(L"Skylatch_Early_Placement", nullptr);
     if (!loaded) Print("  TimerMS %4d: the load refused\n", timerMs);

@@ -11,15 +11,15 @@ int ParseArguments(LPCWSTR text) {
     return scan.Count;
 }
 
-int ParseYesNo(LPCWSTR text, int* value) {
+YesNoRead ParseYesNo(LPCWSTR text, int* value) {
     switch (ReadYesNo(text, value)) {
         case YesNoFault::None:
-            return 0;
+            return YES_NO_STORED;
         case YesNoFault::NotYesNo:
             ReportError(L"Should be YES or NO: \"%s\"\r\n", text);
-            return 1;
+            return YES_NO_REPORTED;
         case YesNoFault::NullPointer:
             break;
     }
-    return -1;
+    return YES_NO_NULL_POINTER;
 }

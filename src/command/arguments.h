@@ -9,11 +9,17 @@
 // The tokens of the latest ParseArguments call.
 extern ArgumentTable Arguments;
 
-// Number of tokens (0..MAX_ARGS); -1 for a null text (table untouched) or
-// when the text overflows ArgStore (ArgCount is then 0, and the overflow
-// reported).
+// Number of tokens (0..MAX_ARGS); TOKENS_NOT_COUNTED for a null text (table
+// untouched) or when the text overflows ArgStore (ArgCount is then 0, and
+// the overflow reported).
 int ParseArguments(LPCWSTR text);
 
-// Yes/No/Y/N/On/Off in any case, or the number 0 or 1. 0 and *value stored;
-// 1 after an error message; -1 for a null pointer.
-int ParseYesNo(LPCWSTR text, int* value);
+// What ParseYesNo finds.
+enum YesNoRead : int {
+    YES_NO_STORED = 0,         // *value stored
+    YES_NO_REPORTED = 1,       // no yes/no value: the error message is written
+    YES_NO_NULL_POINTER = -1,  // no text or no out place
+};
+
+// Yes/No/Y/N/On/Off in any case, or the number 0 or 1.
+[[nodiscard]] YesNoRead ParseYesNo(LPCWSTR text, int* value);

@@ -58,7 +58,7 @@ Outcome ShowHelp(LPCWSTR token, PendingRequest&) {
 
 Outcome TakeCenter(LPCWSTR token, PendingRequest& request) {
     const int value = AlwaysCenterFromLetter(ValueText(token)[0]);
-    if (value == NOT_GIVEN) {
+    if (value == NO_OPTION_VALUE) {
         ReportError(L"Should be N, A, or W: \"%s\"\r\n", token);
         return Outcome::Rejected;
     }
@@ -74,7 +74,7 @@ Outcome TakeDefaults(LPCWSTR, PendingRequest& request) {
 Outcome TakeFocus(LPCWSTR token, PendingRequest& request) {
     LPCWSTR text = ValueText(token);
     const int value = RestoreFocusFromValue(text);
-    if (value == NOT_GIVEN) {
+    if (value == NO_OPTION_VALUE) {
         ReportError(L"Should be NEVER, ALWAYS, or CONSOLE2: \"%s\"\r\n", text);
         return Outcome::Rejected;
     }
@@ -84,7 +84,7 @@ Outcome TakeFocus(LPCWSTR token, PendingRequest& request) {
 
 Outcome TakeLoadOnly(LPCWSTR token, PendingRequest& request) {
     int value = 0;
-    if (ParseYesNo(ValueText(token), &value) != 0) return Outcome::Rejected;  // it wrote its own message
+    if (ParseYesNo(ValueText(token), &value) != YES_NO_STORED) return Outcome::Rejected;  // it wrote its own message
     request.Console2Only = value;
     return Outcome::Accepted;
 }
@@ -102,7 +102,7 @@ Outcome TakeSave(LPCWSTR, PendingRequest& request) {
 Outcome TakeTimer(LPCWSTR token, PendingRequest& request) {
     LPCWSTR text = ValueText(token);
     DWORD value = 0;
-    if (ParseNumber(text, &value) != 0) {
+    if (ParseNumber(text, &value) != NUMBER_STORED) {
         ReportError(L"Bad value: \"%s\"\r\n", text);
         return Outcome::Rejected;
     }
@@ -167,7 +167,7 @@ int AlwaysCenterFromLetter(wchar_t letter) {
         case L'W':
             return CENTER_BESIDE;
         default:
-            return NOT_GIVEN;
+            return NO_OPTION_VALUE;
     }
 }
 
@@ -183,7 +183,8 @@ int RestoreFocusFromValue(LPCWSTR text) {
             break;
     }
     DWORD number = 0;
-    if (ParseNumber(text, &number) != 0 || number > static_cast<DWORD>(RESTORE_CONSOLE2_WINTERM)) return NOT_GIVEN;
+    if (ParseNumber(text, &number) != NUMBER_STORED || number > static_cast<DWORD>(RESTORE_CONSOLE2_WINTERM))
+        return NO_OPTION_VALUE;
     return static_cast<int>(number);
 }
 
@@ -200,7 +201,7 @@ LPCWSTR RestoreFocusWord(int value) {
 }
 
 extern "C" int __stdcall skylatch(LPWSTR arguments) {
-    if (!arguments) return -1;
+    if (!arguments) return COMMAND_NO_TEXT;
     // An overflow has already been reported and leaves no tokens: the
     // options are then shown as for a bare command.
     ParseArguments(arguments);
@@ -212,15 +213,15 @@ extern "C" int __stdcall skylatch(LPWSTR arguments) {
             case Outcome::Accepted:
                 break;
             case Outcome::Rejected:
-                return 1;
+                return COMMAND_REJECTED;
             case Outcome::HelpShown:
-                return 0;
+                return COMMAND_DONE;
         }
     }
 
     if (request.Defaults && request.Reload) {
         ReportError(L"Can\u2019t combine /D and /R\r\n");
-        return 1;
+        return COMMAND_REJECTED;
     }
     PluginOptions& options = State.Options;
     if (request.Defaults) {
@@ -234,5 +235,6 @@ extern "C" int __stdcall skylatch(LPWSTR arguments) {
     if (request.Console2Only != NOT_GIVEN) options.Console2Only = request.Console2Only;
 
     ShowOptions(request.TimerMS != NOT_GIVEN);
-    return request.Save ? SaveOptions() : 0;
+    if (request.Save && SaveOptions() != OPTIONS_SAVED) return COMMAND_NOT_SAVED;
+    return COMMAND_DONE;
 }

@@ -61,18 +61,18 @@ void ShowHelpBox(HWND owner, LPCWSTR text) {
 
 extern "C" int __stdcall Help(LPWSTR name) {
     LPCWSTR text = HelpTextFor(name);
-    if (!text) return 0;
+    if (!text) return HELP_NOT_GIVEN;
     ShowHelpBox(GetForegroundWindow(), text);
-    return 1;
+    return HELP_GIVEN;
 }
 
 extern "C" int __stdcall Usage(LPWSTR name, LPWSTR buffer) {
-    if (!name || !buffer || _wcsicmp(name, L"skylatch") != 0) return 0;
+    if (!name || !buffer || _wcsicmp(name, L"skylatch") != 0) return HELP_NOT_GIVEN;
     // The text and its terminator, and not a character more: the rest of the
     // host's buffer stays as the host left it.
     LPCWSTR text = UsageText();
     int i = 0;
     for (; i < USAGE_CHARS - 1 && text[i]; ++i) buffer[i] = text[i];
     buffer[i] = L'\0';
-    return 1;
+    return HELP_GIVEN;
 }

@@ -3,6 +3,13 @@
 
 #include <windows.h>
 
+// What Help and Usage return to the host.
+enum HelpResult : int {
+    HELP_NOT_GIVEN = 0,  // not one of the plug-in's names (or no buffer): nothing shown or written
+    HELP_GIVEN = 1,      // the help shown, or the usage written into the buffer
+};
+
+// HelpResults, as ints for the host.
 extern "C" {
 int __stdcall Help(LPWSTR name);
 int __stdcall Usage(LPWSTR name, LPWSTR buffer);

@@ -75,36 +75,36 @@ int CountSnapshotProcesses(HANDLE snapshot) {
 }
 
 int GetProcessCreationTime(DWORD processId, FILETIME* creationTime) {
-    if (processId == 0 || !creationTime) return -1;
+    if (processId == 0 || !creationTime) return CREATION_TIME_REFUSED;
     *creationTime = FILETIME{};
     const DWORD access =
         State.WindowsVersion.dwMajorVersion >= 6 ? PROCESS_QUERY_LIMITED_INFORMATION : PROCESS_QUERY_INFORMATION;
     UniqueHandle process(OpenProcess(access, FALSE, processId));
-    if (!process) return 0;
+    if (!process) return CREATION_TIME_UNREADABLE;
     FILETIME created, exited, kernel, user;
-    if (!GetProcessTimes(process.Get(), &created, &exited, &kernel, &user)) return 0;
+    if (!GetProcessTimes(process.Get(), &created, &exited, &kernel, &user)) return CREATION_TIME_UNREADABLE;
     *creationTime = created;
-    return 1;
+    return CREATION_TIME_READ;
 }
 
 int BuildAncestorList(DWORD processId) {
     if (processId == 0) processId = GetCurrentProcessId();
-    if (processId == 0) return -1;
+    if (processId == 0) return ANCESTORS_NO_ID;
     FreeAncestorList();
 
     UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    if (!snapshot) return 0;
+    if (!snapshot) return ANCESTORS_NONE;
     const int records = CountSnapshotProcesses(snapshot.Get());
     UniqueArray<PROCESSENTRY32W> table(AllocateArray<PROCESSENTRY32W>(records));
-    if (!table) return 0;
+    if (!table) return ANCESTORS_NONE;
     const int filled = ReadSnapshot(snapshot.Get(), table.Get(), records);
     UniqueArray<DWORD> chain(AllocateArray<DWORD>(records));
-    if (!chain) return 0;
+    if (!chain) return ANCESTORS_NONE;
 
     const int length = WalkAncestorChain(table.Get(), filled, records, processId, GetProcessCreationTime, chain.Get());
-    if (length == 0) return 0;
+    if (length == 0) return ANCESTORS_NONE;
     DWORD* list = static_cast<DWORD*>(std::malloc(length * sizeof(DWORD)));
-    if (!list) return 0;
+    if (!list) return ANCESTORS_NONE;
     for (int i = 0; i < length; ++i) list[i] = chain.Get()[i];
     State.AncestorList = list;
     State.AncestorCount = length;
@@ -113,8 +113,8 @@ int BuildAncestorList(DWORD processId) {
 
 void ReadConsoleProcessList(ConsoleProcessList* list) { ReadProcessIdList(GetConsoleProcessList, list); }
 
-int FindConEmuCPath(LPWSTR path) {
-    if (!path) return -1;
+ConEmuCSearch FindConEmuCPath(LPWSTR path) {
+    if (!path) return CONEMUC_NO_OUT_PLACE;
     ConsoleProcessList list;
     ReadConsoleProcessList(&list);
     return FindConEmuCPathAmong(list.Ids.Get(), list.Count, ReadModulePath, path);

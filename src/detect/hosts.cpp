@@ -193,7 +193,7 @@ HWND FindFirstWindowOfClass(LPCWSTR className) {
 
 HWND ConEmuWindowFromText(LPCWSTR text) {
     DWORD value = 0;
-    if (!text || !*text || ParseNumber(text, &value) != 0) return nullptr;
+    if (!text || !*text || ParseNumber(text, &value) != NUMBER_STORED) return nullptr;
     HWND window = WindowFromHandleValue(value);
     wchar_t className[CLASS_CHARS];
     if (!ReadClass(window, className, CLASS_CHARS)) return nullptr;
@@ -219,7 +219,7 @@ HWND FindConsole2Window() {
     const DWORD self = GetCurrentProcessId();
     DWORD child = 0;
     const int slot = FindAncestorSlot(self, GetParentPID, table.ProcessIds, CANDIDATE_SLOTS, &child);
-    if (slot < 0) return nullptr;
+    if (slot == NO_CANDIDATE_SLOT) return nullptr;
     // Asked only when Console2 is not the direct parent.
     const DWORD consoleOwner = child == self ? 0 : OwnerOf(GetConsoleWindow());
     return Console2Hosts(self, child, consoleOwner) ? table.Windows[slot] : nullptr;
@@ -233,7 +233,7 @@ HWND FindTakeCommandWindow() {
     ReadConsoleProcessList(&attached);
     if (attached.Count == 0) return nullptr;
     const int slot = FindAttachedSlot(attached.Ids.Get(), attached.Count, table.ProcessIds, CANDIDATE_SLOTS);
-    return slot < 0 ? nullptr : table.Windows[slot];
+    return slot == NO_CANDIDATE_SLOT ? nullptr : table.Windows[slot];
 }
 
 HWND FindConEmuWindow() {
@@ -242,9 +242,9 @@ HWND FindConEmuWindow() {
     UniqueArray<wchar_t> command(AllocateArray<wchar_t>(COMMAND_CHARS));
     if (!path || !command) return nullptr;
     wmemset(path.Get(), 0, MODULE_PATH_CHARS);
-    if (FindConEmuCPath(path.Get()) != 0) return nullptr;
+    if (FindConEmuCPath(path.Get()) != CONEMUC_FOUND) return nullptr;
     if (!FormatConEmuCheck(path.Get(), command.Get(), COMMAND_CHARS)) return nullptr;
-    if (Command(command.Get(), 0) != 0) return nullptr;
+    if (Command(command.Get(), 0) != HOST_COMMAND_SUCCEEDED) return nullptr;
 
     // A "ConEmuHWND" value too long for its buffer reads as empty: the
     // buffer's content is then undefined.

@@ -87,7 +87,7 @@ void RequestPass() {
 // window is moved, shown or activated here.
 LRESULT OnPositionChanging(HWND window, WPARAM wParam, LPARAM lParam) {
     const int slot = FindEarlySlot(State.EarlySlots, window);
-    if (slot < 0) {
+    if (slot == NO_POPUP_SLOT) {
         // Its slot is gone (a state reset): let the popup go.
         Early.Functions.Remove(window, EarlySubclassProc, SUBCLASS_ID);
         return Early.Functions.Def(window, WM_WINDOWPOSCHANGING, wParam, lParam);
@@ -110,7 +110,7 @@ LRESULT OnPositionChanging(HWND window, WPARAM wParam, LPARAM lParam) {
     // The window's own procedure may have made or destroyed windows, this
     // one too: its slot is looked up again.
     const int placing = FindEarlySlot(State.EarlySlots, window);
-    if (placing < 0 || State.EarlySlots[placing].Phase != EARLY_PLACING) return result;
+    if (placing == NO_POPUP_SLOT || State.EarlySlots[placing].Phase != EARLY_PLACING) return result;
     RECT now = {};
     GetWindowRect(window, &now);
     POINT at;
@@ -144,11 +144,11 @@ void FollowNewWindow(HWND window) {
     RealGetWindowClassW(window, className, CLASS_CHARS);
     if (!IsWatchedPopupClass(className)) return;
     int slot = TakeEarlySlot(State.EarlySlots, window);
-    if (slot < 0) {
+    if (slot == NO_POPUP_SLOT) {
         ReclaimGoneSlots();
         slot = TakeEarlySlot(State.EarlySlots, window);
     }
-    if (slot < 0) return;  // every slot is taken: the tick places it
+    if (slot == NO_POPUP_SLOT) return;  // every slot is taken: the tick places it
     if (!Early.Functions.Set(window, EarlySubclassProc, SUBCLASS_ID, 0)) {
         State.EarlySlots[slot] = EarlySlot{nullptr, EARLY_FREE};
         return;

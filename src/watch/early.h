@@ -36,7 +36,7 @@ enum SubclassLookup {
 // and 413 under which comctl32 5.80 and later (5.8x has no names for them)
 // export them, used only when DllGetVersion reports 5.80 or later. True
 // when all three were found.
-bool LookUpSubclassFunctions(HMODULE comctl32, SubclassLookup how, SubclassFunctions* functions);
+[[nodiscard]] bool LookUpSubclassFunctions(HMODULE comctl32, SubclassLookup how, SubclassFunctions* functions);
 
 // Whether the environment variable Skylatch_Early_Placement leaves the
 // placement before the first show on: unless it is exactly "0".

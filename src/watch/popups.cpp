@@ -54,16 +54,16 @@ POINT HostCentre(HWND host, const RECT& rect) {
     return CenteredPosition(WindowRect(host), RectWidth(rect), RectHeight(rect));
 }
 
-// Where a popup with the window rectangle rect goes beside host, in *at:
-// 0 when a side fits, 1 when none does or host is hidden or on no monitor,
-// -1 for a null host.
-int BesideHost(HWND host, const RECT& rect, POINT* at) {
-    if (!host) return -1;
-    if (!IsWindowVisible(host)) return 1;
+// Where a popup with the window rectangle rect goes beside host, in *at
+// with BESIDE_MOVED.
+BesidePlacement BesideHost(HWND host, const RECT& rect, POINT* at) {
+    if (!host) return BESIDE_NO_WINDOW;
+    if (!IsWindowVisible(host)) return BESIDE_NOT_MOVED;
     const RECT hostRect = WindowRect(host);
     const HMONITOR monitor = MonitorFromWindow(host, MONITOR_DEFAULTTONULL);
-    if (!monitor) return 1;
-    return BesidePosition(hostRect, WorkArea(monitor), RectWidth(rect), RectHeight(rect), at) ? 0 : 1;
+    if (!monitor) return BESIDE_NOT_MOVED;
+    if (!BesidePosition(hostRect, WorkArea(monitor), RectWidth(rect), RectHeight(rect), at)) return BESIDE_NOT_MOVED;
+    return BESIDE_MOVED;
 }
 
 }  // namespace
@@ -80,13 +80,13 @@ BOOL CALLBACK InspectThreadWindow(HWND window, LPARAM) {
     RealGetWindowClassW(window, className, CLASS_CHARS);
     if (!IsWatchedPopupClass(className)) return TRUE;
 
-    if (FindPopupSlot(State.PopupList, window) >= 0) return TRUE;
+    if (FindPopupSlot(State.PopupList, window) != NO_POPUP_SLOT) return TRUE;
     // A popup placed at its first show stands where it was first seen; a
     // dialog may have resized itself since, and is not chased.
     const bool placedBeforeShow = IsPlacedBeforeShow(State.EarlySlots, window);
     // A full list records nothing: the popup is then handled again on every
     // tick until a slot is freed.
-    if (RecordPopup(State.PopupList, window) >= 0) {
+    if (RecordPopup(State.PopupList, window) != NO_POPUP_SLOT) {
         State.NewPopupSeen = 1;
         // Its slot is free for the next popup. (A popup still waiting for
         // its first show keeps its slot and its subclass: it is visible only
@@ -106,7 +106,7 @@ bool PlacementFor(HWND popup, const RECT& rect, POINT* at) {
     RECT placed = rect;
     bool moved = false;
     POINT beside;
-    if (State.Options.AlwaysCenter == CENTER_BESIDE && BesideHost(GetHostWindow(), placed, &beside) == 0) {
+    if (State.Options.AlwaysCenter == CENTER_BESIDE && BesideHost(GetHostWindow(), placed, &beside) == BESIDE_MOVED) {
         placed = MovedTo(placed, beside);
         moved = true;
     }
@@ -138,11 +138,11 @@ int CenterOnHostWindow(HWND popup, HWND host) {
     return 0;
 }
 
-int PlaceBesideHostWindow(HWND host, HWND popup) {
-    if (!host || !popup) return -1;
+BesidePlacement PlaceBesideHostWindow(HWND host, HWND popup) {
+    if (!host || !popup) return BESIDE_NO_WINDOW;
     const RECT rect = WindowRect(popup);
     POINT position;
-    const int result = BesideHost(host, rect, &position);
-    if (result == 0) MoveTo(popup, position, rect);
+    const BesidePlacement result = BesideHost(host, rect, &position);
+    if (result == BESIDE_MOVED) MoveTo(popup, position, rect);
     return result;
 }

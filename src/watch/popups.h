@@ -15,7 +15,7 @@ BOOL CALLBACK InspectThreadWindow(HWND window, LPARAM unused);
 // the host window (2), then centred over it (1, or whenever the popup's
 // client area would reach outside the virtual screen). True with the new
 // top-left corner in *at; false when the popup stays where it is.
-bool PlacementFor(HWND popup, const RECT& rect, POINT* at);
+[[nodiscard]] bool PlacementFor(HWND popup, const RECT& rect, POINT* at);
 
 // True when the window's client rectangle reaches outside State.VirtualScreen.
 BOOL IsOffVirtualScreen(HWND window);
@@ -23,5 +23,12 @@ BOOL IsOffVirtualScreen(HWND window);
 int CenterOnWorkArea(HWND popup);
 int CenterOnHostWindow(HWND popup, HWND host);
 
-// -1 a null handle; 1 nothing moved; 0 moved.
-int PlaceBesideHostWindow(HWND host, HWND popup);
+// Where a popup goes beside the host window.
+enum BesidePlacement : int {
+    BESIDE_MOVED = 0,       // a side fits: the popup is (or goes) there
+    BESIDE_NOT_MOVED = 1,   // no side fits, or the host window is hidden or on no monitor
+    BESIDE_NO_WINDOW = -1,  // a null handle
+};
+
+// Moves popup beside host when a side fits.
+[[nodiscard]] BesidePlacement PlaceBesideHostWindow(HWND host, HWND popup);

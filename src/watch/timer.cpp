@@ -96,7 +96,7 @@ void InspectNewPopups() {
     const int closed = PurgeClosedPopups();
     if (RestorationWanted(closed, State.Options.RestoreFocus, State.Console2Window, State.WinTermWindow,
                           State.TerminalWindow))
-        State.FocusPending = 1;
+        State.FocusPending = FOCUS_DUE;
 
     State.NewPopupSeen = 0;
     EnumThreadWindows(State.MainThreadId, InspectThreadWindow, 0);

@@ -672,7 +672,9 @@ TEST_F(OwnConsole, SearchesReleaseEveryHandleTheyTake) {
         BuildAncestorList(0);
         BuildAncestorList(endedId);
         FILETIME time;
-        GetProcessCreationTime(endedId, &time);
+        // Read or not (an ended process may still be open elsewhere): only
+        // the handles the lookup takes matter here.
+        (void)GetProcessCreationTime(endedId, &time);
         ConsoleIds();
         EXPECT_EQ(0, FindConEmuCPath(path.data()));
         EXPECT_NE(nullptr, FindConEmuWindow());

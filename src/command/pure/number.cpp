@@ -13,25 +13,25 @@ int HexDigitValue(wchar_t c) {
 
 }  // namespace
 
-int ParseNumber(LPCWSTR text, DWORD* value) {
-    if (!text || !value) return -1;
+NumberRead ParseNumber(LPCWSTR text, DWORD* value) {
+    if (!text || !value) return NUMBER_REFUSED;
     unsigned base = 10;
     LPCWSTR digits = text;
     if (text[0] == L'0' && (text[1] == L'x' || text[1] == L'X') && HexDigitValue(text[2]) >= 0) {
         base = 16;
         digits = text + 2;
     } else if (text[0] < L'0' || text[0] > L'9') {
-        return -1;
+        return NUMBER_REFUSED;
     }
     // Every character up to the end must be a digit of the base; the value
     // must fit 32 bits.
     unsigned long long number = 0;
     for (LPCWSTR p = digits; *p; ++p) {
         int digit = HexDigitValue(*p);
-        if (digit < 0 || static_cast<unsigned>(digit) >= base) return -1;
+        if (digit < 0 || static_cast<unsigned>(digit) >= base) return NUMBER_REFUSED;
         number = number * base + static_cast<unsigned>(digit);
-        if (number > 0xFFFFFFFFull) return -1;
+        if (number > 0xFFFFFFFFull) return NUMBER_REFUSED;
     }
     *value = static_cast<DWORD>(number);
-    return 0;
+    return NUMBER_STORED;
 }

@@ -41,7 +41,7 @@ bool Store(Scan& scan, wchar_t c) {
 }  // namespace
 
 TokenScan TokenizeArguments(LPCWSTR text, ArgumentTable& table) {
-    if (!text) return {TokenFault::NullText, -1, 0};
+    if (!text) return {TokenFault::NullText, TOKENS_NOT_COUNTED, 0};
     for (int i = 0; i < MAX_ARGS; ++i) {
         table.ArgText[i] = nullptr;
         table.ArgLength[i] = 0;
@@ -70,7 +70,7 @@ TokenScan TokenizeArguments(LPCWSTR text, ArgumentTable& table) {
         }
         if (!Store(scan, c)) {
             table.ArgCount = 0;
-            return {TokenFault::StoreFull, -1, scan.write};
+            return {TokenFault::StoreFull, TOKENS_NOT_COUNTED, scan.write};
         }
     }
 
@@ -97,7 +97,7 @@ YesNoFault ReadYesNo(LPCWSTR text, int* value) {
         }
     }
     DWORD number = 0;
-    if (ParseNumber(text, &number) == 0 && number <= 1) {
+    if (ParseNumber(text, &number) == NUMBER_STORED && number <= 1) {
         *value = static_cast<int>(number);
         return YesNoFault::None;
     }

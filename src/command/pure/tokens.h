@@ -22,9 +22,12 @@ enum class TokenFault {
     StoreFull,  // the text does not fit ArgStore; the table holds no tokens
 };
 
+// TokenScan's Count with a fault.
+enum : int { TOKENS_NOT_COUNTED = -1 };
+
 struct TokenScan {
     TokenFault Fault;
-    int Count;    // tokens (0..MAX_ARGS), or -1 with a fault
+    int Count;    // tokens (0..MAX_ARGS), or TOKENS_NOT_COUNTED with a fault
     int StoreAt;  // with StoreFull: the write position in ArgStore that found no room
 };
 
@@ -40,7 +43,7 @@ enum class YesNoFault {
 };
 
 // Yes/No/Y/N/On/Off in any case, or the number 0 or 1.
-YesNoFault ReadYesNo(LPCWSTR text, int* value);
+[[nodiscard]] YesNoFault ReadYesNo(LPCWSTR text, int* value);
 
 // True for ':' and '=', the characters between a switch and its value.
 int IsValueSeparator(wchar_t c);

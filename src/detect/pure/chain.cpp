@@ -18,7 +18,7 @@ ULONGLONG TimeValue(const FILETIME& time) {
 // 0 when the time cannot be read.
 ULONGLONG CreationTimeOf(CreationTimeFunction creationTime, DWORD processId) {
     FILETIME time = {};
-    if (creationTime(processId, &time) != 1) return 0;
+    if (creationTime(processId, &time) != CREATION_TIME_READ) return 0;
     return TimeValue(time);
 }
 
@@ -78,11 +78,11 @@ void ReadProcessIdList(ProcessListFunction readList, ConsoleProcessList* list) {
     }
 }
 
-int FindConEmuCPathAmong(const DWORD* ids, int count, ModulePathFunction readPath, LPWSTR path) {
-    if (!path) return -1;
-    if (!ids || count <= 0) return 1;
+ConEmuCSearch FindConEmuCPathAmong(const DWORD* ids, int count, ModulePathFunction readPath, LPWSTR path) {
+    if (!path) return CONEMUC_NO_OUT_PLACE;
+    if (!ids || count <= 0) return CONEMUC_NOT_FOUND;
     UniqueArray<wchar_t> modulePath(AllocateArray<wchar_t>(MODULE_PATH_CHARS));
-    if (!modulePath) return 1;
+    if (!modulePath) return CONEMUC_NOT_FOUND;
     for (int i = 0; i < count; ++i) {
         wmemset(modulePath.Get(), 0, MODULE_PATH_CHARS);
         readPath(ids[i], modulePath.Get(), MODULE_PATH_CHARS);
@@ -90,9 +90,9 @@ int FindConEmuCPathAmong(const DWORD* ids, int count, ModulePathFunction readPat
         if (!modulePath.Get()[0]) continue;
         if (!IsConEmuCName(FileNamePart(modulePath.Get()))) continue;
         wcscpy(path, modulePath.Get());
-        return 0;
+        return CONEMUC_FOUND;
     }
-    return 1;
+    return CONEMUC_NOT_FOUND;
 }
 
 LPCWSTR FileNamePart(LPCWSTR path) {

@@ -18,7 +18,15 @@ struct ConsoleProcessList {
 // The record of processId in table, or null.
 const PROCESSENTRY32W* FindProcessEntry(const PROCESSENTRY32W* table, int count, DWORD processId);
 
-// A creation-time lookup of GetProcessCreationTime's shape.
+// What a creation-time lookup reports.
+enum CreationTimeRead : int {
+    CREATION_TIME_READ = 1,        // the time is in *creationTime
+    CREATION_TIME_UNREADABLE = 0,  // the process cannot be opened or read (the time is 0)
+    CREATION_TIME_REFUSED = -1,    // no id or no out place
+};
+
+// A creation-time lookup of GetProcessCreationTime's shape: a
+// CreationTimeRead as an int.
 using CreationTimeFunction = int (*)(DWORD processId, FILETIME* creationTime);
 
 // The chain walk behind BuildAncestorList, over a table of snapshot records.
@@ -44,9 +52,16 @@ void ReadProcessIdList(ProcessListFunction readList, ConsoleProcessList* list);
 // cannot be opened or its path cannot be read.
 using ModulePathFunction = void (*)(DWORD processId, LPWSTR path, DWORD capacity);
 
+// What the search for an attached ConEmuC finds.
+enum ConEmuCSearch : int {
+    CONEMUC_FOUND = 0,          // its whole path is in path
+    CONEMUC_NOT_FOUND = 1,      // none attached, or none whose path could be read
+    CONEMUC_NO_OUT_PLACE = -1,  // a null path
+};
+
 // FindConEmuCPath over a given list of ids and path reader: the first id
 // whose executable is ConEmuC64.exe or ConEmuC.exe gives its whole path.
-int FindConEmuCPathAmong(const DWORD* ids, int count, ModulePathFunction readPath, LPWSTR path);
+[[nodiscard]] ConEmuCSearch FindConEmuCPathAmong(const DWORD* ids, int count, ModulePathFunction readPath, LPWSTR path);
 
 // The part of path after its last separator (a pointer into path), or null.
 LPCWSTR FileNamePart(LPCWSTR path);

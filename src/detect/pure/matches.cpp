@@ -15,7 +15,7 @@ bool ListContains(const DWORD* list, int count, DWORD id) {
 }  // namespace
 
 int FindAncestorSlot(DWORD self, ParentFunction parentOf, const DWORD* slotIds, int slots, DWORD* child) {
-    if (!parentOf || !slotIds) return -1;
+    if (!parentOf || !slotIds) return NO_CANDIDATE_SLOT;
     // Ids seen on the walk: a parent id met again means the ids loop (ids
     // are reused), and the walk would go round for ever.
     DWORD walked[MAX_ANCESTOR_WALK];
@@ -24,14 +24,15 @@ int FindAncestorSlot(DWORD self, ParentFunction parentOf, const DWORD* slotIds, 
     int parent = parentOf(static_cast<int>(self));
     walked[steps++] = self;
     for (;;) {
-        if (parent == -1 || parent == 0 || static_cast<DWORD>(parent) == below) return -1;
+        if (parent == -1 || parent == 0 || static_cast<DWORD>(parent) == below) return NO_CANDIDATE_SLOT;
         for (int slot = 0; slot < slots; ++slot) {
             if (slotIds[slot] == static_cast<DWORD>(parent)) {
                 if (child) *child = below;
                 return slot;
             }
         }
-        if (ListContains(walked, steps, static_cast<DWORD>(parent)) || steps == MAX_ANCESTOR_WALK) return -1;
+        if (ListContains(walked, steps, static_cast<DWORD>(parent)) || steps == MAX_ANCESTOR_WALK)
+            return NO_CANDIDATE_SLOT;
         walked[steps++] = static_cast<DWORD>(parent);
         below = static_cast<DWORD>(parent);
         parent = parentOf(parent);
@@ -41,13 +42,13 @@ int FindAncestorSlot(DWORD self, ParentFunction parentOf, const DWORD* slotIds, 
 bool Console2Hosts(DWORD self, DWORD child, DWORD consoleOwner) { return child == self || consoleOwner == child; }
 
 int FindAttachedSlot(const DWORD* attached, int count, const DWORD* slotIds, int slots) {
-    if (!attached || !slotIds) return -1;
+    if (!attached || !slotIds) return NO_CANDIDATE_SLOT;
     for (int i = 0; i < count; ++i) {
         if (attached[i] == 0) continue;
         for (int slot = 0; slot < slots; ++slot)
             if (slotIds[slot] == attached[i]) return slot;
     }
-    return -1;
+    return NO_CANDIDATE_SLOT;
 }
 
 HWND FirstWindowOwnedBy(const WindowClassSearch& search, const DWORD* ancestors, int count) {

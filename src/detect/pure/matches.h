@@ -26,14 +26,18 @@ struct WindowClassSearch {
 // there is none.
 using ParentFunction = int(__stdcall*)(int processId);
 
+// What FindAncestorSlot and FindAttachedSlot give instead of a slot's index.
+enum : int { NO_CANDIDATE_SLOT = -1 };
+
 // Longest walk up the process tree that FindAncestorSlot makes.
 constexpr int MAX_ANCESTOR_WALK = 256;
 
 // Walks up from self with parentOf and returns the first slot of slotIds
 // (slots long) that holds an ancestor's id, nearest ancestor first and the
 // lowest slot among its windows; *child is then the process just below that
-// ancestor on the walk. -1 when the walk ends (a parent of -1, 0 or the id
-// itself), when ids loop back onto the walk, or after MAX_ANCESTOR_WALK steps.
+// ancestor on the walk. NO_CANDIDATE_SLOT when the walk ends (a parent of -1,
+// 0 or the id itself), when ids loop back onto the walk, or after
+// MAX_ANCESTOR_WALK steps.
 int FindAncestorSlot(DWORD self, ParentFunction parentOf, const DWORD* slotIds, int slots, DWORD* child);
 
 // Console2's decision: the ancestor's window counts when it is this process's
@@ -42,7 +46,8 @@ int FindAncestorSlot(DWORD self, ParentFunction parentOf, const DWORD* slotIds, 
 bool Console2Hosts(DWORD self, DWORD child, DWORD consoleOwner);
 
 // The slot whose owner is the earliest of the attached processes (0 ids
-// passed over); among one process's windows the lowest slot. -1 when none.
+// passed over); among one process's windows the lowest slot.
+// NO_CANDIDATE_SLOT when none.
 int FindAttachedSlot(const DWORD* attached, int count, const DWORD* slotIds, int slots);
 
 // The first window of search, in its order, whose owner (nonzero) is one of
@@ -102,7 +107,7 @@ HWND ChooseTerminalWindow(const TerminalFacts& facts);
 
 // The check command run for ConEmu: "\"<path>\" /GUIMACRO IsConEmu > nul:".
 // false (and an empty text) when it does not fit capacity characters.
-bool FormatConEmuCheck(LPCWSTR conEmuCPath, LPWSTR command, size_t capacity);
+[[nodiscard]] bool FormatConEmuCheck(LPCWSTR conEmuCPath, LPWSTR command, size_t capacity);
 
 // The window handle that a 32-bit handle value names in this process: the
 // value sign-extended to the pointer's width, as Windows hands window handles

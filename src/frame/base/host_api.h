@@ -6,6 +6,9 @@
 
 #include <windows.h>
 
+// What Command returns when the command line succeeded.
+enum : int { HOST_COMMAND_SUCCEEDED = 0 };
+
 extern "C" {
 
 // Expands variables in place within the caller's buffer. Flag is always 1.
@@ -20,7 +23,8 @@ int __cdecl Printf(LPCWSTR format, ...);
 // Writes text to standard output unchanged; adds no line end.
 void __stdcall QPuts(LPCWSTR text);
 
-// Runs a whole command line in the host. Flag is always 0. 0 means success.
+// Runs a whole command line in the host. Flag is always 0. Returns
+// HOST_COMMAND_SUCCEEDED on success.
 int __stdcall Command(LPWSTR commandLine, int flag);
 
 // The parent's process id; the id itself, 0 or -1 when there is none.

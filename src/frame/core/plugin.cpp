@@ -151,24 +151,24 @@ void AlignWithHost() {
         AlignConsoleWindow(State.TerminalWindow);
 }
 
-int LoadPlugin(SetTimerFunction setTimer) {
+LoadResult LoadPlugin(SetTimerFunction setTimer) {
     const bool announce = ShouldAnnounce();
-    if (!HostIsRecentEnough()) return -1;
+    if (!HostIsRecentEnough()) return PLUGIN_REFUSED;
     PrepareState();
     LoadTableOption(OPTION_TIMER_MS, true);
     State.ScreenRefreshTicks = 3000 / State.Options.TimerMS;
     FindHostWindows();
     LoadTableOption(OPTION_CONSOLE2_ONLY, true);
-    if (!ConsoleHostAccepted(announce)) return -1;
+    if (!ConsoleHostAccepted(announce)) return PLUGIN_REFUSED;
     LoadTableOption(OPTION_ALWAYS_CENTER, true);
     LoadTableOption(OPTION_RESTORE_FOCUS, true);
-    if (!StartWatchTimer(setTimer)) return -1;
+    if (!StartWatchTimer(setTimer)) return PLUGIN_REFUSED;
     // After the last refusal, so that a refused load leaves no hook behind.
     // Where it cannot run, the timer alone places the popups, silently.
     if (EarlyPlacementWanted()) StartEarlyPlacement();
     AlignWithHost();
     if (announce) Printf(L"%s v%d.%d.%d loaded.\r\n", PLUGIN_NAME, PLUGIN_MAJOR, PLUGIN_MINOR, PLUGIN_BUILD);
-    return 0;
+    return PLUGIN_LOADED;
 }
 
 extern "C" int __stdcall InitializePlugin() { return LoadPlugin(SetTimer); }
@@ -185,7 +185,7 @@ extern "C" int __stdcall ShutdownPlugin(int /*flag*/) {
     // module's code: the module then stays in the process, and the record
     // starts afresh for a later load, as it would in a module loaded anew.
     if (KeepCodeForUnansweredProbes()) ResetPluginState();
-    return 0;
+    return PLUGIN_UNLOADED;
 }
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }

@@ -24,6 +24,17 @@ struct PluginInfo {
     void* Reserved2;
 };
 
+// What the load returns to the host.
+enum LoadResult : int {
+    PLUGIN_LOADED = 0,
+    PLUGIN_REFUSED = -1,  // not loaded: no timer and no hook are left behind
+};
+
+// What the unload returns to the host.
+enum UnloadResult : int { PLUGIN_UNLOADED = 0 };
+
+// InitializePlugin returns a LoadResult and ShutdownPlugin an UnloadResult,
+// as ints for the host.
 extern "C" {
 PluginInfo* __stdcall GetPluginInfo();
 int __stdcall InitializePlugin();
@@ -34,7 +45,7 @@ int __stdcall ShutdownPlugin(int flag);
 using SetTimerFunction = UINT_PTR(WINAPI*)(HWND, UINT_PTR, UINT, TIMERPROC);
 
 // The load sequence behind InitializePlugin, with the timer service given.
-int LoadPlugin(SetTimerFunction setTimer);
+[[nodiscard]] LoadResult LoadPlugin(SetTimerFunction setTimer);
 
 // Two steps of the load, for the load and its tests:
 // false, with the refusal printed when announcing, when Console2Only asks for

@@ -43,8 +43,9 @@ public:
         value_ = value;
     }
 
-    // Gives the value up without releasing it.
-    Value Release() {
+    // Gives the value up without releasing it: the caller owns it now, so a
+    // dropped result would leak it.
+    [[nodiscard]] Value Release() {
         Value value = value_;
         value_ = Policy::Empty();
         return value;
@@ -121,14 +122,17 @@ using UniqueArray = Unique<BlockPolicy<T, unique_detail::FreeHeapBlock>>;
 template <typename T>
 using UniqueLocal = Unique<BlockPolicy<T, unique_detail::FreeLocalBlock>>;
 
+// The block is the caller's to free: hand it to an owner at once.
 template <typename T>
-T* AllocateArray(size_t count) {
+[[nodiscard]] T* AllocateArray(size_t count) {
     if (count == 0) count = 1;
     return static_cast<T*>(std::malloc(count * sizeof(T)));
 }
 
 // Runs a call when the scope ends, unless dismissed first:
 //   const auto detach = MakeScopeExit([&] { AttachThreadInput(a, b, FALSE); });
+// The guard must be kept in a variable: a guard dropped at once runs its
+// call at once, so MakeScopeExit and EnterForScope are [[nodiscard]].
 template <typename Call>
 class ScopeExit {
 public:
@@ -149,12 +153,12 @@ private:
 };
 
 template <typename Call>
-ScopeExit<Call> MakeScopeExit(Call call) {
+[[nodiscard]] ScopeExit<Call> MakeScopeExit(Call call) {
     return ScopeExit<Call>(call);
 }
 
 // A critical section entered for the rest of the scope.
-inline auto EnterForScope(CRITICAL_SECTION* section) {
+[[nodiscard]] inline auto EnterForScope(CRITICAL_SECTION* section) {
     EnterCriticalSection(section);
     return MakeScopeExit([section] { LeaveCriticalSection(section); });
 }

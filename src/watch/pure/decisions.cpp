@@ -11,20 +11,20 @@ bool IsWatchedPopupClass(const wchar_t* className) {
 int FindPopupSlot(const HWND* list, HWND window) {
     for (int slot = 0; slot < POPUP_SLOTS; ++slot)
         if (list[slot] == window) return slot;
-    return -1;
+    return NO_POPUP_SLOT;
 }
 
 int RecordPopup(HWND* list, HWND window) {
     int slot = FindPopupSlot(list, nullptr);
-    if (slot >= 0) list[slot] = window;
+    if (slot != NO_POPUP_SLOT) list[slot] = window;
     return slot;
 }
 
 int FindEarlySlot(const EarlySlot* slots, HWND window) {
-    if (!window) return -1;
+    if (!window) return NO_POPUP_SLOT;
     for (int slot = 0; slot < EARLY_SLOTS; ++slot)
         if (slots[slot].Phase != EARLY_FREE && slots[slot].Window == window) return slot;
-    return -1;
+    return NO_POPUP_SLOT;
 }
 
 int TakeEarlySlot(EarlySlot* slots, HWND window) {
@@ -35,17 +35,17 @@ int TakeEarlySlot(EarlySlot* slots, HWND window) {
             return slot;
         }
     }
-    return -1;
+    return NO_POPUP_SLOT;
 }
 
 bool IsPlacedBeforeShow(const EarlySlot* slots, HWND window) {
     const int slot = FindEarlySlot(slots, window);
-    return slot >= 0 && slots[slot].Phase == EARLY_PLACED;
+    return slot != NO_POPUP_SLOT && slots[slot].Phase == EARLY_PLACED;
 }
 
 void ReleaseEarlySlot(EarlySlot* slots, HWND window) {
     const int slot = FindEarlySlot(slots, window);
-    if (slot < 0) return;
+    if (slot == NO_POPUP_SLOT) return;
     slots[slot].Window = nullptr;
     slots[slot].Phase = EARLY_FREE;
 }
@@ -61,7 +61,7 @@ bool RestorationWanted(int closed, int restoreFocus, HWND console2Window, HWND w
     return true;
 }
 
-int PendingAfterEnumeration(int focusPending, int newPopupSeen) { return newPopupSeen ? 0 : focusPending; }
+int PendingAfterEnumeration(int focusPending, int newPopupSeen) { return newPopupSeen ? FOCUS_NONE : focusPending; }
 
 bool HostNeedsRaise(HWND host, HWND foreground) { return host != nullptr && host != foreground; }
 

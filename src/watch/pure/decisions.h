@@ -11,18 +11,21 @@
 // compared whole and with case.
 bool IsWatchedPopupClass(const wchar_t* className);
 
-// The slot of list (POPUP_SLOTS long) that holds window, or -1.
+// What the four slot functions below give instead of a slot's index.
+enum : int { NO_POPUP_SLOT = -1 };
+
+// The slot of list (POPUP_SLOTS long) that holds window, or NO_POPUP_SLOT.
 int FindPopupSlot(const HWND* list, HWND window);
 
-// Puts window into the lowest free slot of list and returns its index, or -1
-// when every slot is taken (the window is then not recorded).
+// Puts window into the lowest free slot of list and returns its index, or
+// NO_POPUP_SLOT when every slot is taken (the window is then not recorded).
 int RecordPopup(HWND* list, HWND window);
 
-// The slot of slots (EARLY_SLOTS long) that follows window, or -1.
+// The slot of slots (EARLY_SLOTS long) that follows window, or NO_POPUP_SLOT.
 int FindEarlySlot(const EarlySlot* slots, HWND window);
 
 // Gives window the lowest free slot of slots, waiting for its first show,
-// and returns its index; -1 when every slot is taken.
+// and returns its index; NO_POPUP_SLOT when every slot is taken.
 int TakeEarlySlot(EarlySlot* slots, HWND window);
 
 // Whether window was placed at its first show and not yet recorded: the tick

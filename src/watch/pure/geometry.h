@@ -43,4 +43,4 @@ bool ReachesOutside(const RECT& client, const ScreenRect& screen);
 // the first side whose cross axis fits is taken, and then only its two
 // alignments are tried (left or top edges first, then right or bottom edges).
 // False when nothing fits, including a side that fits with neither alignment.
-bool BesidePosition(const RECT& host, const RECT& work, int width, int height, POINT* position);
+[[nodiscard]] bool BesidePosition(const RECT& host, const RECT& work, int width, int height, POINT* position);
