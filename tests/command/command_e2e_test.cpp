@@ -2,6 +2,7 @@
 // user uses it: the command with switches, then help and usage.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,14 +15,6 @@
 #include "takecmd/hostkit.h"
 
 namespace {
-
-DWORD StoredValue(LPCWSTR name) {
-    DWORD value = 0xBAD, size = sizeof value;
-    if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\DIZevizer\\Skylatch", name, RRF_RT_REG_DWORD, nullptr, &value,
-                     &size) != ERROR_SUCCESS)
-        return 0xBAD;
-    return value;
-}
 
 class CommandEndToEnd : public testing::Test {
 protected:
@@ -82,10 +75,11 @@ TEST_F(CommandEndToEnd, SaveStoresTheOptionsUnderTheUsersKey) {
                   L"\r\n   Timer rate ...........................  /T : 300 ms\r\n\r\n" + L"\r\n" +
                   L"\r\nOptions saved to the registry.\r\n",
               output_.Out());
-    EXPECT_EQ(300u, StoredValue(L"TimerMS"));
-    EXPECT_EQ(1u, StoredValue(L"Console2Only"));
-    EXPECT_EQ(0u, StoredValue(L"AlwaysCenter"));
-    EXPECT_EQ(1u, StoredValue(L"RestoreFocus"));
+    const OptionsKeyContent stored = ReadOptionsKey(HKEY_CURRENT_USER);
+    EXPECT_EQ((std::map<std::wstring, DWORD>{
+                  {L"TimerMS", 300}, {L"Console2Only", 1}, {L"AlwaysCenter", 0}, {L"RestoreFocus", 1}}),
+              stored.dwords);
+    EXPECT_EQ(std::vector<std::wstring>{}, stored.wrongTyped) << "stored as another type or size";
 }
 
 TEST_F(CommandEndToEnd, HelpAndUsageAnswerTheHost) {

@@ -11,33 +11,8 @@
 #include "support/capture.h"
 #include "support/registry.h"
 #include "takecmd/hostkit.h"
-#include "frame/pure/unique.h"
 
 namespace {
-
-constexpr const wchar_t* OPTIONS_KEY_PATH = L"Software\\DIZevizer\\Skylatch";
-
-// The values under the user's options key: name to (type, data).
-std::map<std::wstring, std::pair<DWORD, DWORD>> StoredValues() {
-    std::map<std::wstring, std::pair<DWORD, DWORD>> values;
-    UniqueKey owner;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, OPTIONS_KEY_PATH, 0, KEY_READ, owner.Put()) != ERROR_SUCCESS) return values;
-    const HKEY key = owner.Get();
-    for (DWORD i = 0;; ++i) {
-        wchar_t name[256];
-        DWORD nameLength = 256, type = 0, data = 0, size = sizeof data;
-        if (RegEnumValueW(key, i, name, &nameLength, nullptr, &type, reinterpret_cast<BYTE*>(&data), &size) !=
-            ERROR_SUCCESS)
-            break;
-        values[name] = {type, size == sizeof data ? data : 0xBAD};
-    }
-    return values;
-}
-
-bool KeyExists(HKEY root, LPCWSTR path) {
-    UniqueKey key;
-    return RegOpenKeyExW(root, path, 0, KEY_READ, key.Put()) == ERROR_SUCCESS;
-}
 
 class CommandRegistryTest : public testing::Test {
 protected:
@@ -114,17 +89,17 @@ TEST_F(CommandRegistryTest, SaveWritesTheFourValuesAfterTheDisplay) {
     EXPECT_EQ(ExpectedDisplay(L"put beside Window", L"Always", L"Yes", 250) + L"\r\nOptions saved to the registry.\r\n",
               output_.Out());
     EXPECT_EQ(L"", output_.Err());
-    std::map<std::wstring, std::pair<DWORD, DWORD>> expected = {{L"TimerMS", {REG_DWORD, 250}},
-                                                                {L"Console2Only", {REG_DWORD, 1}},
-                                                                {L"AlwaysCenter", {REG_DWORD, 2}},
-                                                                {L"RestoreFocus", {REG_DWORD, 1}}};
-    EXPECT_EQ(expected, StoredValues());
-    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, OPTIONS_KEY_PATH));
+    const OptionsKeyContent stored = ReadOptionsKey(HKEY_CURRENT_USER);
+    EXPECT_EQ((std::map<std::wstring, DWORD>{
+                  {L"TimerMS", 250}, {L"Console2Only", 1}, {L"AlwaysCenter", 2}, {L"RestoreFocus", 1}}),
+              stored.dwords);
+    EXPECT_EQ(std::vector<std::wstring>{}, stored.wrongTyped) << "stored as another type or size";
+    EXPECT_FALSE(ReadOptionsKey(HKEY_LOCAL_MACHINE).keyExists);
 
     // A value read back by /R is the one saved, negative ones included.
     State.Options.AlwaysCenter = -1;
     EXPECT_EQ(0, Run(L"/S"));
-    EXPECT_EQ(0xFFFFFFFFu, StoredValues()[L"AlwaysCenter"].second);
+    EXPECT_EQ(0xFFFFFFFFu, ReadOptionsKey(HKEY_CURRENT_USER).dwords[L"AlwaysCenter"]);
     EXPECT_EQ(0, Run(L"/D /C:N"));
     EXPECT_EQ(0, Run(L"/R"));
     ExpectOptions(-1, 1, 1, 250);
@@ -135,10 +110,10 @@ TEST_F(CommandRegistryTest, NothingIsSavedWhenAnyTokenIsRejected) {
         SCOPED_TRACE(Narrow(arguments));
         EXPECT_EQ(1, Run(arguments));
         EXPECT_EQ(L"", output_.Out());
-        EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, OPTIONS_KEY_PATH));
+        EXPECT_FALSE(ReadOptionsKey(HKEY_CURRENT_USER).keyExists);
     }
     EXPECT_EQ(0, Run(L"/S /?"));  // help ends the command before the save
-    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, OPTIONS_KEY_PATH));
+    EXPECT_FALSE(ReadOptionsKey(HKEY_CURRENT_USER).keyExists);
 }
 
 TEST_F(CommandRegistryTest, FailedSaveReportsAndReturnsTwoKeepingTheNewValues) {
@@ -148,7 +123,7 @@ TEST_F(CommandRegistryTest, FailedSaveReportsAndReturnsTwoKeepingTheNewValues) {
     EXPECT_EQ(ExpectedDisplay(L"put beside Window", L"Always", L"Yes", 200), output_.Out());
     EXPECT_EQ(L"Skylatch plugin: Error saving options to the registry\r\n", output_.Err());
     ExpectOptions(2, 1, 1, 200);
-    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, OPTIONS_KEY_PATH));
+    EXPECT_FALSE(ReadOptionsKey(HKEY_CURRENT_USER).keyExists);
 }
 
 }  // namespace

@@ -18,7 +18,9 @@
 #include "frame/base/plugin_state.h"
 #include "frame/pure/buffers.h"
 #include "staging.h"
+#include "support/pump.h"
 #include "support/own_console.h"
+#include "support/temp_file.h"
 #include "support/window_checks.h"
 #include "frame/pure/unique.h"
 
@@ -82,7 +84,7 @@ protected:
         EXPECT_TRUE(process.Started()) << Utf8(commandLine) << " did not start: CreateProcess error " << GetLastError();
         const DWORD id = process.id;
         if (process.Started()) {
-            EXPECT_TRUE(PumpMessagesUntil([id] { return AttachedToConsole(id); }, 15000))
+            EXPECT_TRUE(PumpUntil([id] { return AttachedToConsole(id); }, 15000))
                 << Utf8(commandLine) << ": process " << id << " did not appear within 15 s in this console's list "
                 << ::testing::PrintToString(ConsoleIds());
         }
@@ -130,48 +132,16 @@ TEST_F(OwnConsole, TheFirstAttachedConEmuCProgramGivesItsFullPath) {
 }
 
 TEST_F(OwnConsole, AConEmuCProgramNamedInAnyLetterCaseMatches) {
-    wchar_t folder[MAX_PATH];
-    GetTempPathW(MAX_PATH, folder);
-    const std::wstring copy = std::wstring(folder) + L"conemuc64.EXE";
-    ASSERT_TRUE(Win32Ok(CopyFileW(FullPath(L"ConEmuC64.exe").c_str(), copy.c_str(), FALSE)));
-    AttachCommandLine(L"\"" + copy + L"\" --linger 60000");
+    const UniqueTempFile copy(TempFolder() + L"conemuc64.EXE");
+    ASSERT_TRUE(Win32Ok(CopyFileW(FullPath(L"ConEmuC64.exe").c_str(), copy.Get().c_str(), FALSE)));
+    AttachCommandLine(L"\"" + copy.Get() + L"\" --linger 60000");
     std::vector<wchar_t> path(MODULE_PATH_CHARS);
     EXPECT_EQ(0, FindConEmuCPath(path.data()));
     EXPECT_STREQ(L"conemuc64.EXE", FileNamePart(path.data()));
-    companions_.clear();
-    DeleteFileW(copy.c_str());
+    companions_.clear();  // ended before the copy of their program is deleted
 }
 
 // ---- ConEmu ----
-
-// The log of the check command's runs, in a file of its own.
-class CheckLog {
-public:
-    CheckLog() {
-        wchar_t folder[MAX_PATH], path[MAX_PATH];
-        GetTempPathW(MAX_PATH, folder);
-        GetTempFileNameW(folder, L"cec", 0, path);
-        path_ = path;
-        SetEnvironmentVariableW(L"SKYLATCH_FAKE_CONEMU_LOG", path_.c_str());
-    }
-    ~CheckLog() { DeleteFileW(path_.c_str()); }
-    // The lines written since the last call.
-    std::vector<std::string> Take() {
-        std::vector<std::string> lines;
-        FILE* file = _wfopen(path_.c_str(), L"rb");
-        if (file) {
-            char line[4096];
-            while (fgets(line, sizeof line, file)) lines.push_back(line);
-            fclose(file);
-        }
-        FILE* empty = _wfopen(path_.c_str(), L"wb");
-        if (empty) fclose(empty);
-        return lines;
-    }
-
-private:
-    std::wstring path_;
-};
 
 // The first "VirtualConsoleClass" window in enumeration order.
 HWND FirstConEmuWindow() {
@@ -202,12 +172,16 @@ std::wstring Hex(HWND window, const wchar_t* prefix) {
 }
 
 TEST_F(OwnConsole, ConEmuWindowFromTheCheckAndConEmuHwnd) {
-    CheckLog log;
+    // The fake ConEmuC's log of the check command's runs.
+    const UniqueTempFile log = MakeTempFile(L"cec");
+    ASSERT_TRUE(log) << "no temporary file for the check log (error " << GetLastError() << ")";
+    SetEnvironmentVariableW(L"SKYLATCH_FAKE_CONEMU_LOG", log.Get().c_str());
+    const auto unsetLog = MakeScopeExit([] { SetEnvironmentVariableW(L"SKYLATCH_FAKE_CONEMU_LOG", nullptr); });
     // No ConEmuC program on the console: nothing is run, nothing found.
     HWND named = Window(L"VirtualConsoleClass");
     SetEnvironmentVariableW(L"ConEmuHWND", Decimal(named).c_str());
     EXPECT_EQ(nullptr, FindConEmuWindow());
-    EXPECT_EQ(std::vector<std::string>{}, log.Take());
+    EXPECT_EQ(std::vector<std::string>{}, TakeLines(log.Get()));
 
     Attach(L"ConEmuC.exe", L"--linger 60000");
     HWND other = Window(L"VirtualConsoleClass");  // the first in enumeration order now, most likely
@@ -246,7 +220,7 @@ TEST_F(OwnConsole, ConEmuWindowFromTheCheckAndConEmuHwnd) {
         EXPECT_EQ(c.expected, FindConEmuWindow());
     }
     // Each search ran the check through the host, with the program's full path.
-    std::vector<std::string> runs = log.Take();
+    std::vector<std::string> runs = TakeLines(log.Get());
     ASSERT_EQ(std::size(cases), runs.size());
     EXPECT_EQ("\"" + Utf8(FullPath(L"ConEmuC.exe")) + "\" /GUIMACRO IsConEmu\n", runs[0]);
 
@@ -254,7 +228,7 @@ TEST_F(OwnConsole, ConEmuWindowFromTheCheckAndConEmuHwnd) {
     SetEnvironmentVariableW(L"SKYLATCH_FAKE_ISCONEMU", L"1");
     SetEnvironmentVariableW(L"ConEmuHWND", Decimal(named).c_str());
     EXPECT_EQ(nullptr, FindConEmuWindow());
-    EXPECT_EQ(1u, log.Take().size());
+    EXPECT_EQ(1u, TakeLines(log.Get()).size());
     SetEnvironmentVariableW(L"SKYLATCH_FAKE_ISCONEMU", nullptr);
 
     // No "VirtualConsoleClass" window at all.
@@ -310,7 +284,7 @@ TEST_F(OwnConsole, TakeCommandWindowOfAnAttachedProcessAndTheConsoleWrites) {
     // was and blank the cell under it.
     StagedProcess stranger = StartStagedProcess(
         SiblingProgram(L"host_frame.exe") + L" --window XTPMainFrame --linger 60000", CREATE_NEW_CONSOLE);
-    ASSERT_TRUE(PumpMessagesUntil([] { return FindWindowW(L"XTPMainFrame", nullptr) != nullptr; }, 15000))
+    ASSERT_TRUE(PumpUntil([] { return FindWindowW(L"XTPMainFrame", nullptr) != nullptr; }, 15000))
         << "the stranger's XTPMainFrame window did not appear within 15 s (process " << stranger.id << ")";
     before = PlaceMark(console, L"xyQ");
     EXPECT_EQ(nullptr, FindTakeCommandWindow());
@@ -322,8 +296,7 @@ TEST_F(OwnConsole, TakeCommandWindowOfAnAttachedProcessAndTheConsoleWrites) {
     // A companion on this console with an "Afx:00400000:8:" window.
     const DWORD companion = Attach(L"host_frame.exe", L"--window Afx:00400000:8:10003:0:0 --linger 60000");
     HWND afx = nullptr;
-    ASSERT_TRUE(
-        PumpMessagesUntil([&] { return (afx = FindWindowW(L"Afx:00400000:8:10003:0:0", nullptr)) != nullptr; }, 15000))
+    ASSERT_TRUE(PumpUntil([&] { return (afx = FindWindowW(L"Afx:00400000:8:10003:0:0", nullptr)) != nullptr; }, 15000))
         << "the companion's Afx window did not appear within 15 s (process " << companion << ")";
     EXPECT_EQ(afx, FindTakeCommandWindow());
 
@@ -341,11 +314,7 @@ TEST_F(OwnConsole, TakeCommandWindowOfAnAttachedProcessAndTheConsoleWrites) {
 }
 
 TEST_F(OwnConsole, TheConsoleWritesGoToTheConsoleNotToRedirectedOutput) {
-    wchar_t folder[MAX_PATH], path[MAX_PATH];
-    GetTempPathW(MAX_PATH, folder);
-    GetTempFileNameW(folder, L"out", 0, path);
-    const UniqueHandle file(CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                        CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    const UniqueHandle file = ScratchFile("", NOT_INHERITED);
     ASSERT_TRUE(file) << "the scratch file could not be made (error " << GetLastError() << ")";
     HANDLE saved = GetStdHandle(STD_OUTPUT_HANDLE);
     SetStdHandle(STD_OUTPUT_HANDLE, file.Get());
@@ -545,7 +514,7 @@ TEST(CandidateWindows, CollectWindowsOfClassStopsAtTheWindowThatFindsItFull) {
 // The frame that host_frame started as its child, from a snapshot.
 DWORD ChildOf(DWORD parent) {
     DWORD found = 0;
-    PumpMessagesUntil(
+    PumpUntil(
         [&] {
             const UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
             PROCESSENTRY32W entry = {};

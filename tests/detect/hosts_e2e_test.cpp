@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "staging.h"
+#include "support/pump.h"
+#include "support/temp_file.h"
 #include "support/win32_checks.h"
 #include "frame/core/plugin.h"
 #include "frame/pure/unique.h"
@@ -25,23 +27,6 @@
 namespace {
 
 using Report = std::map<std::string, std::string>;
-
-// A report file of its own for each run, removed afterwards.
-class ReportFile {
-public:
-    ReportFile() {
-        wchar_t folder[MAX_PATH], path[MAX_PATH];
-        GetTempPathW(MAX_PATH, folder);
-        GetTempFileNameW(folder, L"det", 0, path);
-        path_ = path;
-        DeleteFileW(path_.c_str());
-    }
-    ~ReportFile() { DeleteFileW(path_.c_str()); }
-    const std::wstring& Path() const { return path_; }
-
-private:
-    std::wstring path_;
-};
 
 HANDLE NullDevice(DWORD access) {
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
@@ -66,13 +51,13 @@ struct ProbeRun {
 
 // host_frame FRAME_ARGS -- host_probe --report FILE PROBE_ARGS
 ProbeRun RunProbeUnderFrame(const std::wstring& frameArguments, const std::wstring& probeArguments) {
-    ReportFile file;
+    const UniqueTempFile file = MakeTempFile(L"det");  // the report
     const std::wstring line = SiblingProgram(L"host_frame.exe") + L" " + frameArguments + L" -- " +
-                              SiblingProgram(L"host_probe.exe") + L" --report \"" + file.Path() + L"\" " +
+                              SiblingProgram(L"host_probe.exe") + L" --report \"" + file.Get() + L"\" " +
                               probeArguments;
     ProbeRun run;
     run.exitCode = RunToEnd(line);
-    run.report = ReadReport(file.Path());
+    run.report = ReadReport(file.Get());
     return run;
 }
 
@@ -161,7 +146,7 @@ StagedProcess StartLingeringFrame(const std::wstring& className, const std::wstr
         }
         return false;
     };
-    EXPECT_TRUE(PumpMessagesUntil(windowUp, 15000))
+    EXPECT_TRUE(PumpUntil(windowUp, 15000))
         << "no window of class " << Utf8(className) << " of the lingering frame (process " << id
         << ", started: " << frame.Started() << ") appeared within 15 s";
     return frame;
@@ -226,10 +211,10 @@ TEST(Console2Host, TwoLevelsUpIsNotFoundWhenTheProcessBetweenDoesNotOwnTheConsol
 
 TEST(Console2Host, AWindowOfAProcessThatIsNoAncestorIsNotFound) {
     StagedProcess stranger = StartLingeringFrame(L"Console_2_Main");
-    ReportFile file;
+    const UniqueTempFile file = MakeTempFile(L"det");  // the report
     EXPECT_EQ(0,
-              RunToEnd(SiblingProgram(L"host_probe.exe") + L" --report \"" + file.Path() + L"\"", CREATE_NEW_CONSOLE));
-    Report report = ReadReport(file.Path());
+              RunToEnd(SiblingProgram(L"host_probe.exe") + L" --report \"" + file.Get() + L"\"", CREATE_NEW_CONSOLE));
+    Report report = ReadReport(file.Get());
     SCOPED_TRACE(Describe(report));
     EXPECT_EQ("0", Get(report, "load"));
     Variables values = VariablesOf(report);
@@ -304,11 +289,12 @@ TEST(ConEmuHost, AFailingCheckMeansNoConEmu) {
 // A file for the fake ConEmuC's log of check runs.
 class CheckLogFile {
 public:
-    CheckLogFile() : setting_(L"--set \"SKYLATCH_FAKE_CONEMU_LOG=" + file_.Path() + L"\"") {}
+    CheckLogFile()
+        : file_(MakeTempFile(L"det")), setting_(L"--set \"SKYLATCH_FAKE_CONEMU_LOG=" + file_.Get() + L"\"") {}
     const std::wstring& Setting() const { return setting_; }
 
 private:
-    ReportFile file_;
+    UniqueTempFile file_;
     std::wstring setting_;
 };
 
@@ -405,11 +391,11 @@ TEST(WinTermHost, AConsoleWindowOfAnotherClassFindsNothing) {
 }
 
 TEST(WinTermHost, AnAncestorsWindowIsFoundBehindAPseudoConsoleWindow) {
-    ReportFile file;
-    const std::wstring child = SiblingProgram(L"detect_child.exe") + L" --report \"" + file.Path() + L"\"";
+    const UniqueTempFile file = MakeTempFile(L"det");  // the report
+    const std::wstring child = SiblingProgram(L"detect_child.exe") + L" --report \"" + file.Get() + L"\"";
     EXPECT_EQ(0, RunToEnd(SiblingProgram(L"host_frame.exe") +
                           L" --window CASCADIA_HOSTING_WINDOW_CLASS --child-console new -- " + child));
-    Report report = ReadReport(file.Path());
+    Report report = ReadReport(file.Get());
     SCOPED_TRACE(Describe(report));
     ASSERT_EQ("1", Get(report, "done"));
     EXPECT_EQ(Get(report, "staged"), Get(report, "pseudo_winterm"));
@@ -422,9 +408,9 @@ TEST(WinTermHost, AnAncestorsWindowIsFoundBehindAPseudoConsoleWindow) {
 
 TEST(WinTermHost, AWindowOfAProcessThatIsNoAncestorIsNotFound) {
     StagedProcess stranger = StartLingeringFrame(L"CASCADIA_HOSTING_WINDOW_CLASS");
-    ReportFile file;
-    EXPECT_EQ(0, RunToEnd(SiblingProgram(L"detect_child.exe") + L" --report \"" + file.Path() + L"\""));
-    Report report = ReadReport(file.Path());
+    const UniqueTempFile file = MakeTempFile(L"det");  // the report
+    EXPECT_EQ(0, RunToEnd(SiblingProgram(L"detect_child.exe") + L" --report \"" + file.Get() + L"\""));
+    Report report = ReadReport(file.Get());
     SCOPED_TRACE(Describe(report));
     ASSERT_EQ("1", Get(report, "done"));
     EXPECT_EQ("0", Get(report, "pseudo_winterm"));
@@ -436,11 +422,11 @@ const wchar_t TERMINAL_CLASS[] = L"SkylatchStagedTerminal";
 
 // detect_child below a command line of frames; its report.
 Report RunDetectChild(const std::wstring& frames, const std::wstring& childArguments = L"") {
-    ReportFile file;
+    const UniqueTempFile file = MakeTempFile(L"det");  // the report
     const std::wstring child =
-        SiblingProgram(L"detect_child.exe") + L" --report \"" + file.Path() + L"\"" + childArguments;
+        SiblingProgram(L"detect_child.exe") + L" --report \"" + file.Get() + L"\"" + childArguments;
     EXPECT_EQ(0, RunToEnd(frames.empty() ? child : frames + L" -- " + child));
-    return ReadReport(file.Path());
+    return ReadReport(file.Get());
 }
 
 std::vector<std::string> Items(const std::string& joined) {
@@ -569,12 +555,12 @@ TEST(StandInHost, EchoShowsTheVariables) {
 // "WineConsoleClass" window, not Windows' "PseudoConsoleWindow": the search
 // then finds nothing, as for any console window of another class.
 TEST(TerminalHost, ARealPseudoConsoleShowsItsWindowsClass) {
-    ReportFile file;
+    const UniqueTempFile file = MakeTempFile(L"det");  // the report
     const std::string text = RunSkyhostUnderFrame(
-        std::wstring(L"--window ") + TERMINAL_CLASS + L" --child-console pseudo --report \"" + file.Path() + L"\"",
+        std::wstring(L"--window ") + TERMINAL_CLASS + L" --child-console pseudo --report \"" + file.Get() + L"\"",
         "echo terminal %_terminal winterm %_winterm staged %SKYLATCH_STAGED_WINDOW\r\n"
         "sleep 1000\r\nquit\r\n");
-    Report report = ReadReport(file.Path());
+    Report report = ReadReport(file.Get());
     SCOPED_TRACE(Describe(report) + text);
     if (Get(report, "pseudo_console") == "none") GTEST_SKIP() << "this system has no CreatePseudoConsole";
     ASSERT_EQ("0x00000000", Get(report, "pseudo_console"));

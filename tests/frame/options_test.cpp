@@ -4,8 +4,8 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <climits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,7 +14,6 @@
 #include "support/capture.h"
 #include "support/registry.h"
 #include "takecmd/hostkit.h"
-#include "frame/pure/unique.h"
 
 namespace {
 
@@ -150,28 +149,6 @@ TEST_F(RegistryOptionTest, LoadOptionFallsBackAlongItsSources) {
     SetEnvironmentVariableW(VARIABLE, nullptr);
 }
 
-// The values under the key, in the order the registry lists them.
-std::vector<std::pair<std::wstring, DWORD>> StoredValues(DWORD* types) {
-    std::vector<std::pair<std::wstring, DWORD>> values;
-    UniqueKey owner;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, OPTIONS_KEY, 0, KEY_READ, owner.Put()) != ERROR_SUCCESS) return values;
-    const HKEY key = owner.Get();
-    for (DWORD index = 0;; ++index) {
-        wchar_t name[64];
-        DWORD nameLength = 64, type = 0, data = 0, size = sizeof data;
-        if (RegEnumValueW(key, index, name, &nameLength, nullptr, &type, reinterpret_cast<BYTE*>(&data), &size) !=
-            ERROR_SUCCESS)
-            break;
-        *types |= type == REG_DWORD && size == 4 ? 0 : 1;
-        values.emplace_back(name, data);
-    }
-    DWORD subkeys = 0;
-    RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                     nullptr);
-    *types |= subkeys ? 2 : 0;
-    return values;
-}
-
 TEST_F(RegistryOptionTest, SaveWritesExactlyFourDwordsInOrder) {
     ResetPluginState();
     State.Options = {-1, 0, 7, 250};  // AlwaysCenter, RestoreFocus, Console2Only, TimerMS
@@ -180,13 +157,13 @@ TEST_F(RegistryOptionTest, SaveWritesExactlyFourDwordsInOrder) {
     EXPECT_EQ(L"\r\nOptions saved to the registry.\r\n", output.Out());
     EXPECT_EQ(L"", output.Err());
 
-    DWORD badTypes = 0;
-    auto values = StoredValues(&badTypes);
-    EXPECT_EQ(0u, badTypes);
-    std::vector<std::pair<std::wstring, DWORD>> expected = {
-        {L"AlwaysCenter", 0xFFFFFFFF}, {L"Console2Only", 7}, {L"RestoreFocus", 0}, {L"TimerMS", 250}};
-    std::sort(values.begin(), values.end());  // the registry does not keep the write order
-    EXPECT_EQ(expected, values);
+    const OptionsKeyContent key = ReadOptionsKey(HKEY_CURRENT_USER);
+    EXPECT_EQ(std::vector<std::wstring>{}, key.wrongTyped) << "stored as another type or size";
+    EXPECT_EQ(0u, key.subkeys);
+    // By name: the registry does not keep the write order.
+    EXPECT_EQ((std::map<std::wstring, DWORD>{
+                  {L"AlwaysCenter", 0xFFFFFFFF}, {L"Console2Only", 7}, {L"RestoreFocus", 0}, {L"TimerMS", 250}}),
+              key.dwords);
 
     // The write order itself.
     StoredOption stored[SAVED_OPTIONS];

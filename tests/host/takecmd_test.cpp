@@ -9,6 +9,7 @@
 #include "frame/base/host_api.h"
 #include "support/capture.h"
 #include "support/child_process.h"
+#include "support/temp_file.h"
 #include "takecmd/command_line.h"
 #include "takecmd/expand.h"
 #include "takecmd/hostkit.h"
@@ -196,11 +197,7 @@ TEST(Output, FormatsWithTheMicrosoftWideConventions) {
 
 // Without a sink, text reaches a file or pipe as UTF-8, byte for byte.
 TEST(Output, WritesUtf8ToAFileHandle) {
-    wchar_t folder[MAX_PATH], path[MAX_PATH];
-    GetTempPathW(MAX_PATH, folder);
-    GetTempFileNameW(folder, L"sky", 0, path);
-    const UniqueHandle fileOwner(CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                             nullptr, CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    const UniqueHandle fileOwner = ScratchFile("", NOT_INHERITED);
     ASSERT_TRUE(fileOwner) << "cannot make a scratch file (error " << GetLastError() << ")";
     const HANDLE file = fileOwner.Get();
     HANDLE saved = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -209,11 +206,7 @@ TEST(Output, WritesUtf8ToAFileHandle) {
     QPuts(L"\n");
     SetStdHandle(STD_OUTPUT_HANDLE, saved);
 
-    char bytes[64] = {};
-    DWORD read = 0;
-    SetFilePointer(file, 0, nullptr, FILE_BEGIN);
-    ReadFile(file, bytes, sizeof bytes, &read, nullptr);
-    EXPECT_EQ(std::string(bytes, read), "a\xc3\xbc\r\n\xe2\x82\xac\n");
+    EXPECT_EQ(ReadAllText(file), "a\xc3\xbc\r\n\xe2\x82\xac\n");
 }
 
 // ---- Command ----
@@ -266,11 +259,7 @@ TEST(ParseCommandLine, RefusesWhatNeedsAShell) {
 // Runs a command line through the host with standard output going to a
 // temporary file; returns Command's result and what reached the file.
 int RunWithOutputFile(const std::wstring& line, std::string* output) {
-    wchar_t folder[MAX_PATH], path[MAX_PATH];
-    GetTempPathW(MAX_PATH, folder);
-    GetTempFileNameW(folder, L"sky", 0, path);
-    const UniqueHandle fileOwner(CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                             nullptr, CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    const UniqueHandle fileOwner = ScratchFile("", NOT_INHERITED);
     if (!fileOwner) return -12345;
     const HANDLE file = fileOwner.Get();
     HANDLE saved = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -280,11 +269,7 @@ int RunWithOutputFile(const std::wstring& line, std::string* output) {
     int result = Command(writable.data(), 0);
     SetStdHandle(STD_OUTPUT_HANDLE, saved);
 
-    char bytes[256] = {};
-    DWORD read = 0;
-    SetFilePointer(file, 0, nullptr, FILE_BEGIN);
-    ReadFile(file, bytes, sizeof bytes, &read, nullptr);
-    output->assign(bytes, read);
+    *output = ReadAllText(file);
     return result;
 }
 

@@ -19,6 +19,7 @@
 #include "frame/base/plugin_state.h"
 #include "support/capture.h"
 #include "support/child_process.h"
+#include "support/pump.h"
 #include "support/system_settings.h"
 #include "support/window_checks.h"
 #include "takecmd/hostkit.h"
@@ -50,14 +51,6 @@ bool Watched(HWND window) {
 }
 
 void Tick() { WatchTimerProc(nullptr, WM_TIMER, 0, 0); }
-
-void Pump() {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-}
 
 int MinAnimate() {
     ANIMATIONINFO animation = {sizeof animation, 0};
@@ -129,7 +122,7 @@ public:
     ~Soak() {
         for (HWND window : windows_) DestroyWindow(window);
         DestroyWindow(host_);
-        Pump();
+        DispatchPending();
         ResetPluginState();
     }
 
@@ -137,7 +130,7 @@ public:
     void Run(int ticks) {
         for (int i = 0; i < ticks && !testing::Test::HasFailure(); ++i) {
             Churn();
-            Pump();
+            DispatchPending();
             if (random_() % 10 == 0) ChangeOptions();
             if (random_() % 1500 == 0) State.Console2Window = State.Console2Window ? nullptr : host_;
             CheckedTick(i);
@@ -148,10 +141,10 @@ public:
         for (HWND window : windows_) DestroyWindow(window);
         windows_.clear();
         watched_.clear();
-        Pump();
+        DispatchPending();
         Tick();
         Tick();
-        Pump();
+        DispatchPending();
     }
 
     int maxPopupsAlive = 0;

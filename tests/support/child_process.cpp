@@ -5,6 +5,7 @@
 
 #include "crash/crash_report.h"
 #include "frame/pure/unique.h"
+#include "support/temp_file.h"
 
 std::string Describe(const ChildEnd& end) {
     if (end.how == ChildEnd::NOT_STARTED) return "not started";
@@ -55,30 +56,6 @@ std::wstring ProgramFolder() {
     DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
     std::wstring folder(path, length);
     return folder.substr(0, folder.find_last_of(L"\\/") + 1);
-}
-
-HANDLE ScratchFile(const std::string& content) {
-    wchar_t folder[MAX_PATH], path[MAX_PATH];
-    GetTempPathW(MAX_PATH, folder);
-    GetTempFileNameW(folder, L"sky", 0, path);
-    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    HANDLE file =
-        CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    &inherit, CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return file;
-    DWORD written = 0;
-    WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
-    SetFilePointer(file, 0, nullptr, FILE_BEGIN);
-    return file;
-}
-
-std::string ReadAllText(HANDLE file) {
-    std::string text;
-    char chunk[4096];
-    DWORD read = 0;
-    SetFilePointer(file, 0, nullptr, FILE_BEGIN);
-    while (ReadFile(file, chunk, sizeof chunk, &read, nullptr) && read > 0) text.append(chunk, read);
-    return text;
 }
 
 SkyhostRun RunSkyhost(const std::wstring& arguments, const std::vector<SkyhostStep>& steps, DWORD timeoutMs) {

@@ -42,13 +42,6 @@ ChildEnd WaitForChild(HANDLE process, DWORD timeoutMs);
 // How a process that has ended ended (STILL_RUNNING when it has not).
 ChildEnd EndOf(HANDLE process);
 
-// An inheritable scratch file holding content, positioned at its start; it
-// is deleted when its last handle closes. INVALID_HANDLE_VALUE on failure.
-HANDLE ScratchFile(const std::string& content = std::string());
-
-// A file's whole content, read from its start.
-std::string ReadAllText(HANDLE file);
-
 // Input written to skyhost, then a wait with its input still open before the
 // next step: waitMs, or less once until() is true.
 struct SkyhostStep {

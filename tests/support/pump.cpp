@@ -1,6 +1,5 @@
 #include "support/pump.h"
 
-namespace {
 void DispatchPending() {
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -8,7 +7,6 @@ void DispatchPending() {
         DispatchMessageW(&message);
     }
 }
-}  // namespace
 
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
     const ULONGLONG deadline = GetTickCount64() + timeoutMs;

@@ -1,4 +1,7 @@
 #include "support/registry.h"
+
+#include <cstring>
+
 #include "frame/pure/unique.h"
 
 namespace {
@@ -30,6 +33,35 @@ ScopedOptionsKeys::~ScopedOptionsKeys() { DeleteKeys(); }
 
 ::testing::AssertionResult WriteOptionDword(HKEY root, LPCWSTR name, DWORD value) {
     return WriteOptionValue(root, name, REG_DWORD, &value, sizeof value);
+}
+
+OptionsKeyContent ReadOptionsKey(HKEY root) {
+    OptionsKeyContent stored;
+    UniqueKey key;
+    if (RegOpenKeyExW(root, KEY, 0, KEY_READ, key.Put()) != ERROR_SUCCESS) return stored;
+    stored.keyExists = true;
+    // Room for the longest name and data, so that no value, whatever its
+    // type and size, ends the listing early.
+    DWORD nameChars = 0, dataBytes = 0;
+    RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, &stored.subkeys, nullptr, nullptr, nullptr, &nameChars,
+                     &dataBytes, nullptr, nullptr);
+    std::vector<wchar_t> name(nameChars + 1);
+    std::vector<BYTE> data(dataBytes > sizeof(DWORD) ? dataBytes : sizeof(DWORD));
+    for (DWORD index = 0;; ++index) {
+        DWORD nameLength = static_cast<DWORD>(name.size()), type = 0, size = static_cast<DWORD>(data.size());
+        if (RegEnumValueW(key.Get(), index, name.data(), &nameLength, nullptr, &type, data.data(), &size) !=
+            ERROR_SUCCESS)
+            break;
+        const std::wstring valueName(name.data(), nameLength);
+        if (type == REG_DWORD && size == sizeof(DWORD)) {
+            DWORD value = 0;
+            std::memcpy(&value, data.data(), sizeof value);
+            stored.dwords[valueName] = value;
+        } else {
+            stored.wrongTyped.push_back(valueName);
+        }
+    }
+    return stored;
 }
 
 VolatileParentKey::VolatileParentKey() {

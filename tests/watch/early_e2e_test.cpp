@@ -26,6 +26,7 @@
 #include "support/own_console.h"
 #include "support/plugin_module.h"
 #include "support/pump.h"
+#include "support/work_area.h"
 #include "test_windows.h"
 #include "watch/pure/geometry.h"
 
@@ -301,13 +302,10 @@ protected:
     // when the client area reaches outside the virtual screen).
     POINT TickPlacement(const wchar_t* mode, HWND popup, const RECT& rect) const {
         const RECT host = WindowRectOf(console_);
-        MONITORINFO monitor = {};
-        monitor.cbSize = sizeof monitor;
-        GetMonitorInfoW(MonitorFromWindow(console_, MONITOR_DEFAULTTOPRIMARY), &monitor);
+        const RECT work = WorkAreaOf(MonitorFromWindow(console_, MONITOR_DEFAULTTOPRIMARY));
         RECT placed = rect;
         POINT beside;
-        if (wcscmp(mode, L"2") == 0 &&
-            BesidePosition(host, monitor.rcWork, RectWidth(placed), RectHeight(placed), &beside))
+        if (wcscmp(mode, L"2") == 0 && BesidePosition(host, work, RectWidth(placed), RectHeight(placed), &beside))
             placed = MovedTo(placed, beside);
         WINDOWINFO info = {};
         info.cbSize = sizeof info;
@@ -539,8 +537,7 @@ TEST_F(Early, OnlyEarlyPlacementZeroTurnsItOff) {
     FirstShow show;
     ASSERT_TRUE(Shown(popup, &show));
     EXPECT_EQ((POINT{AWAY, AWAY}), Corner(show.Shown));
-    RECT work = {};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const RECT work = PrimaryWorkArea();
     EXPECT_TRUE(BecomesAt(popup, CenteredPosition(work, 300, 200)));
 
     for (const wchar_t* value : {L"1", L"00", L" 0", L"no", L"NO", L""}) {

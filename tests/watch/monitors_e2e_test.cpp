@@ -9,6 +9,7 @@
 #include "support/plugin_module.h"
 #include "support/own_console.h"
 #include "support/pump.h"
+#include "support/work_area.h"
 #include "test_windows.h"
 
 namespace {
@@ -21,13 +22,6 @@ const RECT LEFT = {-1024, 0, 0, 768};
 POINT CentreOver(const RECT& frame, int width, int height) {
     return POINT{frame.left + ((frame.right - frame.left) - width) / 2,
                  frame.top + ((frame.bottom - frame.top) - height) / 2};
-}
-
-RECT WorkAreaAt(POINT point) {
-    MONITORINFO info = {};
-    info.cbSize = sizeof info;
-    GetMonitorInfoW(MonitorFromPoint(point, MONITOR_DEFAULTTONULL), &info);
-    return info.rcWork;
 }
 
 class TwoMonitors : public testing::Test {

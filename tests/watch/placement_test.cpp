@@ -3,19 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "frame/base/plugin_state.h"
+#include "support/work_area.h"
 #include "test_windows.h"
 #include "watch/pure/geometry.h"
 #include "watch/popups.h"
 #include "watch/timer.h"
 
 namespace {
-
-RECT PrimaryWorkArea() {
-    MONITORINFO info = {};
-    info.cbSize = sizeof info;
-    GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &info);
-    return info.rcWork;
-}
 
 POINT CentredIn(const RECT& frame, HWND popup) {
     RECT rect = WindowRectOf(popup);

@@ -18,6 +18,7 @@
 #include "support/plugin_module.h"
 #include "support/own_console.h"
 #include "support/pump.h"
+#include "support/work_area.h"
 #include "test_windows.h"
 
 namespace {
@@ -33,13 +34,6 @@ constexpr int AWAY = 3000;  // far off the one 1920x1080 monitor of the test dis
 // window manager it then waits two seconds, so tests move windows off the
 // screen only when they make them.)
 const POINT DRAGGED = {40, 40};
-
-RECT PrimaryWorkArea() {
-    MONITORINFO info = {};
-    info.cbSize = sizeof info;
-    GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &info);
-    return info.rcWork;
-}
 
 // Where centring puts window over frame: half the leftover, toward zero.
 POINT CentreOver(const RECT& frame, HWND window) {
