@@ -15,14 +15,16 @@
 # which builds the plug-in, the stand-in host and the programs of the tests
 # that -R selects, and runs them in each pass's environments, left running
 # for the next rerun (`bash scripts/wine-run.sh --stop` stops them).
-#   SKYLATCH_WINE_ENVS    Wine environments per pass (default 3)
-#   SKYLATCH_TEST_JOBS    tests run at once, ctest -j (default 4)
+#   SKYLATCH_WINE_ENVS    Wine environments per pass (default 4)
+#   SKYLATCH_TEST_JOBS    tests run at once, ctest -j (default: one more than
+#                         the environments, so that tests that share an
+#                         environment run beside those that hold one)
 #   SKYLATCH_TEST_PASSES  the passes to run (default "1 2 3")
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-envs=${SKYLATCH_WINE_ENVS:-3}
-jobs=${SKYLATCH_TEST_JOBS:-4}
+envs=${SKYLATCH_WINE_ENVS:-4}
+jobs=${SKYLATCH_TEST_JOBS:-$((envs + 1))}
 passes=${SKYLATCH_TEST_PASSES:-1 2 3}
 # A test takes one slot of an environment, or all of them when it needs the
 # environment to itself (LOCKS in tests/CMakeLists.txt).
@@ -109,7 +111,8 @@ run_pass() {
   wine_dir=$(realpath -m "$5")
   shift 5
   if [ "$fresh" = 0 ]; then
-    # ctest -N lists the selected tests without running them.
+    # ctest -N lists the selected tests without running them (it only lists
+    # the cases of a program built anew, in the tree's own environment).
     listed=$(ctest --test-dir "$build" -N "$@" | sed -n 's/^Total Tests: //p')
     if [ "${listed:-0}" = 0 ]; then
       echo "== $name: no test selected"
@@ -124,13 +127,17 @@ run_pass() {
     started=$SECONDS
     if [ "$fresh" = 1 ]; then
       trap 'wine_envs_stop "$wine_dir"' EXIT
-      wine_envs_up "$wine_dir" "$envs" "$slots" fresh || exit 1
+      wine_envs_up "$wine_dir" "$envs" fresh || exit 1
     else
-      wine_envs_up "$wine_dir" "$envs" "$slots" || exit 1
+      wine_envs_up "$wine_dir" "$envs" || exit 1
     fi
+    # CTest's resource spec: each environment offers $slots slots of the
+    # resource "wine".
+    spec=$(for ((i = 0; i < envs; i++)); do printf '{"id": "env%d", "slots": %d}\n' "$i" "$slots"; done | paste -sd,)
+    echo "{\"version\": {\"major\": 1, \"minor\": 0}, \"local\": [{\"wine\": [$spec]}]}" >"$wine_dir/resources.json"
     echo "== $envs Wine environments running in $wine_dir (started in $((SECONDS - started)) s)"
-    # scripts/wine-run.sh runs the tests in them; the tests that need an
-    # environment to themselves take all its slots.
+    # scripts/wine-run.sh runs each test in the environment CTest gives it;
+    # a test that needs an environment to itself takes all its slots.
     export SKYLATCH_TEST_WINEARCH=$arch SKYLATCH_TEST_WINE_DIR=$wine_dir SKYLATCH_TEST_WINE_SLOTS=$slots
     # The other width's build, for skyhost given a plug-in of the wrong width.
     SKYLATCH_OTHER_WIDTH_BIN=$(windows_path "$other/bin")

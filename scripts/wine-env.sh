@@ -20,9 +20,7 @@
 #   wine_env_use      takes the display of one that runs, checking nothing
 #   wine_env_stop     stops its wineserver and X server, saying so
 # The environments of a test pass, DIR/env0, DIR/env1, ...:
-#   wine_envs_up DIR COUNT SLOTS [fresh]  starts them (fresh: new prefixes)
-#                     and writes DIR/resources.json, which hands them to
-#                     CTest as SLOTS slots each of the resource "wine"
+#   wine_envs_up DIR COUNT [fresh]  starts them (fresh: with new prefixes)
 #   wine_envs_stop DIR...           stops every environment under each DIR
 
 export WINEDEBUG=${WINEDEBUG:--all}
@@ -162,16 +160,16 @@ wine_env_server_start() {
 }
 
 wine_env_up() {
-  if wine_env_alive; then
+  if [ -n "$(wine_env_display_pid)" ]; then
     wine_env_use
-    return 0
+    [ -z "$(wine_env_server_pid)" ] || return 0
+  else
+    # Wine's services hold the display they started with: a new display
+    # needs a new wineserver.
+    wine_env_stop
+    wine_env_display_start || return 1
   fi
-  # Something is gone: Wine's services hold the old display, so both restart.
-  wine_env_stop
-  wine_env_display_start || return 1
-  if [ ! -d "$WINEPREFIX" ]; then
-    wine_env_prefix_make
-  fi
+  [ -d "$WINEPREFIX" ] || wine_env_prefix_make
   wine_env_server_start
 }
 
@@ -183,77 +181,47 @@ wine_env_start() {
   wine_env_up
 }
 
-# wine_envs_up DIR COUNT SLOTS [fresh]: DIR/env0 ... DIR/env<COUNT-1>, all
-# running.
-# When one is missing or not running they all restart: the first prefix is
-# made by wineboot and the others are copied from it before its wineserver
-# starts again.
+# wine_envs_up DIR COUNT [fresh]: DIR/env0 ... DIR/env<COUNT-1>, all running.
+# Unless all run already, they all (re)start: the first prefix is made by
+# wineboot when missing, and the others are copied from it before its
+# wineserver starts again.
 wine_envs_up() {
-  local dir count=$2 slots=$3 mode=${4:-} i all_up=1 pids=() failed=0
+  local dir count=$2 i pids=() failed=0
   dir=$(realpath -m "$1")
-  if [ "$mode" = fresh ]; then
-    if [ -d "$dir" ]; then
-      wine_envs_stop "$dir"
-    fi
-    rm -rf "$dir"
-  else
+  if [ "${3:-}" != fresh ]; then
     for ((i = 0; i < count; i++)); do
-      (wine_env_at "$dir/env$i" && wine_env_alive) || all_up=0
+      (wine_env_at "$dir/env$i" && wine_env_alive) || failed=1
     done
-    [ "$all_up" = 1 ] || wine_envs_stop "$dir"
+    [ "$failed" = 1 ] || return 0
   fi
-  if [ "$all_up" = 0 ] || [ "$mode" = fresh ]; then
-    (
-      wine_env_at "$dir/env0"
-      if [ ! -d "$WINEPREFIX" ]; then
-        wine_env_display_start && wine_env_prefix_make
-      fi
-    ) || return 1
-    for ((i = 1; i < count; i++)); do
-      [ -d "$dir/env$i/prefix" ] || wine_env_prefix_copy "$dir/env0/prefix" "$dir/env$i/prefix"
-    done
-    for ((i = 0; i < count; i++)); do
-      (
-        wine_env_at "$dir/env$i"
-        if [ -n "$(wine_env_display_pid)" ]; then
-          wine_env_use
-        else
-          wine_env_display_start || exit 1
-        fi
-        wine_env_server_start
-      ) &
-      pids+=($!)
-    done
-    for i in "${pids[@]}"; do
-      wait "$i" || failed=1
-    done
-    [ "$failed" = 0 ] || return 1
+  [ ! -d "$dir" ] || wine_envs_stop "$dir"
+  [ "${3:-}" != fresh ] || rm -rf "$dir"
+  if [ ! -d "$dir/env0/prefix" ]; then
+    (wine_env_at "$dir/env0" && wine_env_display_start && wine_env_prefix_make) || return 1
   fi
-  # CTest's resource spec: SLOTS slots of the resource "wine" in each.
-  {
-    printf '{"version": {"major": 1, "minor": 0}, "local": [{"wine": ['
-    for ((i = 0; i < count; i++)); do
-      printf '%s{"id": "env%d", "slots": %d}' "$([ "$i" = 0 ] || echo ', ')" "$i" "$slots"
-    done
-    printf ']}]}\n'
-  } >"$dir/resources.json"
+  for ((i = 1; i < count; i++)); do
+    [ -d "$dir/env$i/prefix" ] || wine_env_prefix_copy "$dir/env0/prefix" "$dir/env$i/prefix"
+  done
+  for ((i = 0; i < count; i++)); do
+    (wine_env_at "$dir/env$i" && wine_env_up) &
+    pids+=($!)
+  done
+  failed=0
+  for i in "${pids[@]}"; do
+    wait "$i" || failed=1
+  done
+  return "$failed"
 }
 
 # wine_envs_stop DIR...: every environment found under each DIR (a folder
-# holding a prefix or a display's process id), by the process ids of its
-# wineserver and X server.
+# holding a prefix or a display's process id).
 wine_envs_stop() {
   local dir env running
   for dir in "$@"; do
     dir=$(realpath -m "$dir")
-    if [ ! -d "$dir" ]; then
-      echo "wine-env: no folder $dir" >&2
-      continue
-    fi
     running=0
     while read -r env; do
-      if (wine_env_at "$env" && [ -n "$(wine_env_server_pid)$(wine_env_display_pid)" ]); then
-        (wine_env_at "$env" && wine_env_stop)
+      if (wine_env_at "$env" && [ -n "$(wine_env_server_pid)$(wine_env_display_pid)" ] && wine_env_stop); then
         running=1
       fi
     done < <(find "$dir" -maxdepth 4 \( -type d -name prefix -prune -printf '%h\n' \) -o \
