@@ -4,18 +4,25 @@
 BUILD_DIR=${BUILD_DIR:-build}
 BUILD_DIR_X64=${BUILD_DIR_X64:-build-x64}
 
+# configure_tree TREE CONFIGURE
+#   Configures the tree with its width's toolchain: always when CONFIGURE is
+#   "always", else only when it is not configured yet.
+configure_tree() {
+  local tree=$1 toolchain=cmake/mingw-i686.cmake
+  [ "$tree" != "$BUILD_DIR_X64" ] || toolchain=cmake/mingw-x86_64.cmake
+  if [ "$2" = always ] || [ ! -f "$tree/CMakeCache.txt" ]; then
+    cmake -S . -B "$tree" -DCMAKE_TOOLCHAIN_FILE="$toolchain" --no-warn-unused-cli >/dev/null
+  fi
+}
+
 # build_trees CONFIGURE [cmake --build arguments...]
-#   Configures each tree (always when CONFIGURE is "always", else only a tree
-#   not configured yet) and builds it with the arguments given.
+#   Configures each tree (see configure_tree) and builds it with the
+#   arguments given.
 build_trees() {
-  local configure=$1 pair tree toolchain
+  local configure=$1 tree
   shift
-  for pair in "$BUILD_DIR:cmake/mingw-i686.cmake" "$BUILD_DIR_X64:cmake/mingw-x86_64.cmake"; do
-    tree=${pair%%:*}
-    toolchain=${pair#*:}
-    if [ "$configure" = always ] || [ ! -f "$tree/CMakeCache.txt" ]; then
-      cmake -S . -B "$tree" -DCMAKE_TOOLCHAIN_FILE="$toolchain" --no-warn-unused-cli >/dev/null
-    fi
+  for tree in "$BUILD_DIR" "$BUILD_DIR_X64"; do
+    configure_tree "$tree" "$configure"
     cmake --build "$tree" -j "$(nproc)" "$@"
   done
 }

@@ -28,7 +28,7 @@ dpkg -s xserver-xorg-video-dummy >/dev/null 2>&1 || need+=(xserver-xorg-video-du
 # zlib for skyhost's PNG screenshots.
 [ -f /usr/i686-w64-mingw32/lib/libz.a ] && [ -f /usr/x86_64-w64-mingw32/lib/libz.a ] || need+=(libz-mingw-w64-dev)
 # The test runner's reports of a Wine process that hangs or dies by a signal
-# (scripts/wine-run.sh): stacks from a live process or a core.
+# (scripts/wine-diagnose.sh): stacks from a live process or a core.
 command -v gdb >/dev/null 2>&1 || need+=(gdb)
 command -v file >/dev/null 2>&1 || need+=(file)
 # Screenshots of the demo run: Wine's own fonts (Marlett draws the caption
