@@ -1,6 +1,6 @@
 // The plug-in on a system that reports Windows XP (5.1): run by
-// run_xp_prefix.sh in a Wine prefix set to Windows XP, where the load takes
-// its branches for Windows versions before 6.
+// run_as_xp.sh with Wine set to report Windows XP to this program, where the
+// load takes its branches for Windows versions before 6.
 #include <gtest/gtest.h>
 
 #include <windows.h>
