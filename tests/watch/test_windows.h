@@ -66,6 +66,10 @@ bool IsAt(HWND window, POINT at);
 
 // A window on a thread of its own, with its own message loop, made the
 // foreground window from that thread; null when that could not be done. The
-// thread and its window live until the test process ends.
+// thread and its window live until EndAnotherThread.
 HWND ForegroundOfAnotherThread();
 DWORD AnotherThreadId();
+
+// Ends the thread of ForegroundOfAnotherThread, if it runs, and waits for it
+// (at most 5 s): the test program waits at its end for every thread it left.
+void EndAnotherThread();
