@@ -1,11 +1,12 @@
 // Real top-level windows for the watcher's tests, made on the calling thread.
 //
-// The test display runs no window manager. The test prefixes tell Wine not
-// to hand windows to one (scripts/wine-env.sh); in a prefix that does, Wine
-// waits two seconds for the manager whenever it hides or destroys a shown
-// window with a caption. So the tests destroy a window only where its
-// closing is what they test, and leave the others to the end of the test
-// process (each test case runs in a process of its own), which costs nothing.
+// The test display runs no window manager. Wine hands windows to one all
+// the same, except for the programs that the test prefixes exempt
+// (scripts/wine-env.sh), and then waits two seconds for the manager
+// whenever it hides or destroys a shown window with a caption. So the tests
+// destroy a window only where its closing is what they test, and leave the
+// others to the end of the test process (each test case runs in a process
+// of its own), which costs nothing.
 #pragma once
 
 #include <windows.h>
