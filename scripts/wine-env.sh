@@ -103,7 +103,7 @@ wine_env_up() {
     # itself, and a window that another thread of the process activates can
     # lose the foreground to the desktop.
     local program
-    for program in watch_e2e_tests detect_process_tests command_help_tests; do
+    for program in watch_e2e_tests detect_process_tests command_help_tests soak_hung_tests; do
       wine reg add "HKCU\\Software\\Wine\\AppDefaults\\$program.exe\\X11 Driver" /v Managed /t REG_SZ /d N /f \
         </dev/null >/dev/null 2>&1 9>&-
     done
