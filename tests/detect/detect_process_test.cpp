@@ -464,6 +464,9 @@ TEST_F(OwnConsole, VariablesSearchAfreshOrShowWhatWasFound) {
 
 // ---- Windows of one class: the 32 slots ----
 
+// The windows are left to the end of the test's process, as above: in a
+// Wine prefix that hands windows to a window manager, destroying each of
+// them would wait two seconds for one.
 TEST(CandidateWindows, OnlyTheFirst32InEnumerationOrderAreKept) {
     std::vector<HWND> made;
     for (int i = 0; i < 40; ++i) made.push_back(MakeStagedWindow(L"Console_2_Main", 10 + i, 10 + i, 200, 100));
@@ -480,7 +483,6 @@ TEST(CandidateWindows, OnlyTheFirst32InEnumerationOrderAreKept) {
     }
     // None of them belongs to an ancestor.
     EXPECT_EQ(nullptr, FindConsole2Window());
-    for (HWND window : made) DestroyWindow(window);
 }
 
 TEST(CandidateWindows, CollectWindowsOfClassStopsAtTheWindowThatFindsItFull) {

@@ -70,6 +70,12 @@ public:
             5000);
     }
     ~HungApplication() {
+        if (process_.hProcess && hangStarted_ && StillHung()) {
+            // The test is over: a hang still going on is not waited out.
+            TerminateProcess(process_.hProcess, 0);
+            WaitForSingleObject(process_.hProcess, 5000);
+            return;
+        }
         if (window_) PostMessageW(window_, WM_CLOSE, 0, 0);
         if (process_.hProcess) {
             const ChildEnd end = WaitForChild(process_.hProcess, hangMs_ + 5000);
@@ -113,7 +119,10 @@ private:
         if (!PostMessageW(window_, message, 0, 0))
             return ::testing::AssertionFailure() << "PostMessageW to hung_app failed with error " << GetLastError();
         const DWORD waited = WaitForSingleObject(ready_.Get(), 5000);
-        if (waited == WAIT_OBJECT_0) return ::testing::AssertionSuccess();
+        if (waited == WAIT_OBJECT_0) {
+            hangStarted_ = true;
+            return ::testing::AssertionSuccess();
+        }
         return ::testing::AssertionFailure()
                << "hung_app did not start its hang within 5 s (wait result " << waited << "); it is " << State();
     }
@@ -125,6 +134,7 @@ private:
     UniqueHandle processOwner_;  // process_'s two handles
     UniqueHandle threadOwner_;
     HWND window_ = nullptr;
+    bool hangStarted_ = false;
 };
 
 HWND MakeWindow(LPCWSTR className, int x, int y) {
@@ -186,7 +196,8 @@ TEST(HungForegroundTest, TickDoesNotWaitForAHungForegroundApplication) {
     EXPECT_EQ(timeout, ForegroundLockTimeout());
 
     // A focus restoration while the hung application has the foreground.
-    PumpFor(HANG_MS);  // the application answers again before it hangs anew
+    // The application answers again before it hangs anew.
+    PumpUntil([&] { return !application.StillHung(); }, HANG_MS);
     ASSERT_TRUE(application.HangInForeground());
     DestroyWindow(popup);
     Tick();  // purges the popup and schedules the restoration
@@ -217,9 +228,9 @@ TEST(HungForegroundTest, TickDoesNotWaitForAHungForegroundApplication) {
 // recorded meanwhile. Each test prints how long its ticks took.
 class HungHostTest : public testing::Test {
 protected:
-    // The hang starts after the popup has closed (Wine takes two seconds to
-    // destroy a window that was active), so a few seconds are enough.
-    static constexpr DWORD HANG_MS = 4000;
+    // The hang starts after the popup has closed, so two seconds leave room
+    // for the first attempt and many ticks while the window is hung.
+    static constexpr DWORD HANG_MS = 2000;
     static constexpr DWORD TICK_MS = 125;
 
     void SetUp() override {
@@ -328,7 +339,7 @@ TEST_F(HungHostTest, FocusComesBackOnTheTickAfterTheHostWindowAnswers) {
             ASSERT_EQ(elsewhere_, GetForegroundWindow()) << "the foreground moved while the window was hung";
         }
     }
-    PrintTicks("restoration waiting for a host window hung for 4000 ms");
+    PrintTicks("restoration waiting for a host window hung for 2000 ms");
     ASSERT_TRUE(restored) << "the window never answered the probe within " << HANG_MS + 5000 << " ms; hung_app is "
                           << application_.State();
     EXPECT_GT(ticksWhileHung, 0) << "no tick ran while the window was hung";

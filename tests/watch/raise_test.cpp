@@ -158,7 +158,10 @@ protected:
         AnimationReadable = true;
         savedTimeout_ = ForegroundLockTimeout();
     }
-    void TearDown() override { SetForegroundLockTimeout(savedTimeout_); }
+    void TearDown() override {
+        SetForegroundLockTimeout(savedTimeout_);
+        EndAnotherThread();
+    }
 
     // The raise's calls with the foreground held by this thread: the lock is
     // read but left alone.

@@ -9,6 +9,7 @@ namespace {
 constexpr UINT TAKE_FOREGROUND = WM_APP + 1;
 HWND OtherWindow = nullptr;
 DWORD OtherThread = 0;
+UniqueHandle OtherThreadHandle;
 
 DWORD WINAPI RunOtherThread(LPVOID ready) {
     OtherWindow = MakeWindow(L"Static", 40, 40, 200, 120);
@@ -109,8 +110,7 @@ bool IsAt(HWND window, POINT at) { return TopLeftOf(window) == at; }
 HWND ForegroundOfAnotherThread() {
     if (!OtherWindow) {
         const UniqueHandle ready(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-        // The thread runs on until the process ends; its handle is not needed.
-        const UniqueHandle thread(CreateThread(nullptr, 0, RunOtherThread, ready.Get(), 0, &OtherThread));
+        OtherThreadHandle.Reset(CreateThread(nullptr, 0, RunOtherThread, ready.Get(), 0, &OtherThread));
         WaitForSingleObject(ready.Get(), 5000);
     }
     if (!OtherWindow) return nullptr;
@@ -119,3 +119,12 @@ HWND ForegroundOfAnotherThread() {
 }
 
 DWORD AnotherThreadId() { return OtherThread; }
+
+void EndAnotherThread() {
+    if (!OtherThreadHandle) return;
+    PostThreadMessageW(OtherThread, WM_QUIT, 0, 0);
+    WaitForSingleObject(OtherThreadHandle.Get(), 5000);
+    OtherThreadHandle.Reset();
+    OtherWindow = nullptr;
+    OtherThread = 0;
+}

@@ -1,7 +1,9 @@
 // Real top-level windows for the watcher's tests, made on the calling thread.
 //
-// The test display runs no window manager, and Wine waits two seconds for
-// one when it hides or destroys a window that has been active. So the tests
+// The test display runs no window manager. Wine hands windows to one all
+// the same, except for the programs that the test prefixes exempt
+// (scripts/wine-env.sh), and then waits two seconds for the manager
+// whenever it hides or destroys a shown window with a caption. So the tests
 // destroy a window only where its closing is what they test, and leave the
 // others to the end of the test process (each test case runs in a process
 // of its own), which costs nothing.
@@ -65,6 +67,10 @@ bool IsAt(HWND window, POINT at);
 
 // A window on a thread of its own, with its own message loop, made the
 // foreground window from that thread; null when that could not be done. The
-// thread and its window live until the test process ends.
+// thread and its window live until EndAnotherThread.
 HWND ForegroundOfAnotherThread();
 DWORD AnotherThreadId();
+
+// Ends the thread of ForegroundOfAnotherThread, if it runs, and waits for it
+// (at most 5 s): the test program waits at its end for every thread it left.
+void EndAnotherThread();
