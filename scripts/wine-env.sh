@@ -133,13 +133,13 @@ wine_env_prefix_make() {
   wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f </dev/null >/dev/null 2>&1 9>&-
   # No window manager runs on the display, and Wine waits two seconds for
   # one whenever it hides or destroys a shown window with a caption that it
-  # has handed to one. These test programs, whose windows are all made and
-  # brought to the foreground by their one thread, are told not to hand
-  # windows to one. Not every program: Wine then moves the X input focus
-  # itself, and a window that another thread of the process activates can
-  # lose the foreground to the desktop.
+  # has handed to one. These test programs and host_probe (a fixture), whose
+  # windows are all made and brought to the foreground by their one thread,
+  # are told not to hand windows to one. Not every program: Wine then moves
+  # the X input focus itself, and a window that another thread of the
+  # process activates can lose the foreground to the desktop.
   local program
-  for program in watch_e2e_tests detect_process_tests command_help_tests soak_hung_tests; do
+  for program in watch_e2e_tests detect_process_tests command_help_tests soak_hung_tests host_probe; do
     wine reg add "HKCU\\Software\\Wine\\AppDefaults\\$program.exe\\X11 Driver" /v Managed /t REG_SZ /d N /f \
       </dev/null >/dev/null 2>&1 9>&-
   done

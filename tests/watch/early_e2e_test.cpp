@@ -11,8 +11,10 @@
 // worked out here from the first, with the placement arithmetic of
 // watch/pure/geometry.h over the host window (this process's console window).
 //
-// Under Wine a dialog closed with IDCANCEL is hidden at once but destroyed
-// about 2 s later: the checks that wait for a closed popup allow for that.
+// Where Wine hands windows to a window manager (the test prefixes exempt
+// this program: scripts/wine-env.sh), a dialog closed with IDCANCEL is
+// hidden at once but destroyed about 2 s later: the checks that wait for a
+// closed popup allow for that.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -357,8 +359,8 @@ TEST_P(EarlyKinds, FirstShownWhereTheTickWouldPutItAndLeftThere) {
             }
             PumpFor(6 * FAST_TIMER_MS);
             EXPECT_TRUE(StaysAt(popup, Corner(show.Shown)));
-            // Out of the foreground before it closes: Wine then does not
-            // wait for a window manager to take it away.
+            // The bystander takes the foreground back before the popup
+            // closes, so each AlwaysCenter value starts from the same state.
             MakeForeground(bystander_);
         });
     }
